@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// The program's password entry in the platform's secret storage (Secret Service on Linux,
+// Credential Manager on Windows, Keychain on macOS), through QtKeychain. Each entry is keyed
+// by the settings file's full path, so two copies of the program never share a password.
+//
+// The calls wait for the storage by processing events (never a nested event loop, which
+// returns at once after the last window has closed), up to a time limit.
+class SecretStore
+{
+public:
+    enum class Status
+    {
+        Found,
+        NotFound,
+        Unavailable
+    };
+
+    explicit SecretStore(const QString& settingsFilePath);
+
+    Status Read(QString& password) const;
+    // False when no storage answered.
+    bool Write(const QString& password) const;
+
+    static constexpr int TimeoutMs = 20000;
+
+private:
+    QString key;
+};

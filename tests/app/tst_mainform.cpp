@@ -1,0 +1,317 @@
+#include "app/TMainForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+// The window without a display: controls, enabling rules, abort, close and the log pane.
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QStringList errors;
+
+    std::unique_ptr<TMainForm> MakeForm()
+    {
+        return std::make_unique<TMainForm>(dir->filePath(QStringLiteral("dxcc-credits")),
+                                           [this](const QString& message) { errors << message; });
+    }
+
+    QString MakeFile(const QString& name)
+    {
+        QFile file(dir->filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+        return file.fileName();
+    }
+
+    static QString States(TMainForm& form)
+    {
+        QString s;
+        for (QPushButton* b : {form.BitBtn1, form.BitBtn2, form.BitBtn3, form.BitBtn4})
+            s += b->isEnabled() ? u'1' : u'0';
+        return s;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        errors.clear();
+    }
+
+    void controls()
+    {
+        auto form = MakeForm();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Download DXCC Credits from LotW "));
+        QCOMPARE(form->size(), QSize(670, 399));
+        QCOMPARE(form->minimumSize(), QSize(670, 218));
+        QCOMPARE(form->Edit2->echoMode(), QLineEdit::Password);
+        QVERIFY(form->RichEdit1->isReadOnly());
+        QCOMPARE(form->RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(QFontInfo(form->RichEdit1->font()).fixedPitch());
+        QCOMPARE(form->ProgressBar1->minimum(), 0);
+        QCOMPARE(form->ProgressBar1->maximum(), 100);
+        QCOMPARE(form->ProgressBar1->value(), 0);
+        const QList<std::pair<QWidget*, QString>> named = {
+            {form->Panel1, "Panel1"},   {form->Panel2, "Panel2"},     {form->Label1, "Label1"},
+            {form->Label2, "Label2"},   {form->Label3, "Label3"},     {form->Label4, "Label4"},
+            {form->Edit1, "Edit1"},     {form->Edit2, "Edit2"},       {form->Edit3, "Edit3"},
+            {form->Edit4, "Edit4"},     {form->BitBtn1, "BitBtn1"},   {form->BitBtn2, "BitBtn2"},
+            {form->BitBtn3, "BitBtn3"}, {form->BitBtn4, "BitBtn4"},   {form->SpeedButton1, "SpeedButton1"},
+            {form->SpeedButton2, "SpeedButton2"}, {form->RichEdit1, "RichEdit1"},
+            {form->ProgressBar1, "ProgressBar1"}};
+        for (const auto& [widget, name] : named) {
+            QCOMPARE(widget->objectName(), name);
+            QCOMPARE(form->findChild<QWidget*>(name), widget);
+        }
+    }
+
+    void captionsAndHints_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        const QString panel = QStringLiteral("Abort download");
+        QTest::newRow("Label1") << "Label1" << "LotW Username" << panel;
+        QTest::newRow("Label2") << "Label2" << "LotW Password" << panel;
+        QTest::newRow("Label3") << "Label3" << "Save Credits to ADIF File" << panel;
+        QTest::newRow("Label4") << "Label4" << "Write Credits to DX Keeper Logbook" << "";
+        QTest::newRow("Edit1") << "Edit1" << "" << panel;
+        QTest::newRow("Edit2") << "Edit2" << "" << panel;
+        QTest::newRow("Edit3") << "Edit3" << "" << panel;
+        QTest::newRow("Edit4") << "Edit4" << "" << "";
+        QTest::newRow("SpeedButton1") << "SpeedButton1" << "" << panel;
+        QTest::newRow("SpeedButton2") << "SpeedButton2" << "" << "";
+        QTest::newRow("BitBtn1") << "BitBtn1" << "Download" << "Download DXCC Credits from the LoTW server";
+        QTest::newRow("BitBtn4") << "BitBtn4" << "Abort" << panel;
+        QTest::newRow("BitBtn2") << "BitBtn2" << "Verify" << "Check DXCC credits against the DX Keeper database";
+        QTest::newRow("BitBtn3") << "BitBtn3" << "Write" << "Write DXCC credits to the DX Keeper database";
+    }
+
+    void captionsAndHints()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        auto form = MakeForm();
+        QWidget* w = form->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(w->toolTip(), hint);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            QCOMPARE(label->text(), caption);
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            QCOMPARE(button->text(), caption);
+            QVERIFY(!button->icon().isNull());
+        }
+    }
+
+    void keyboardOrder()
+    {
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit1));
+        const QList<QWidget*> order = {form->Edit2, form->Edit3, form->BitBtn1, form->BitBtn4,
+                                       form->Edit4, form->BitBtn2, form->BitBtn3, form->RichEdit1};
+        QWidget* w = form->Edit1;
+        for (QWidget* expected : order) {
+            w = w->nextInFocusChain();
+            while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(form.get()) ||
+                   w == form->Panel1 || w == form->Panel2)
+                w = w->nextInFocusChain();
+            QCOMPARE(w, expected);
+        }
+    }
+
+    void enablingRules_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("adif");    // "file", "dir", "missing", "empty"
+        QTest::addColumn<QString>("logbook"); // the same
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<QString>("states"); // Download, Verify, Write, Abort
+        QTest::newRow("all filled, no credit file") << "N0CALL" << "pw" << "missing" << "file" << false << "1000";
+        QTest::newRow("all present") << "N0CALL" << "pw" << "file" << "file" << false << "1110";
+        QTest::newRow("blank user counts as filled") << "  " << "pw" << "file" << "file" << false << "1110";
+        QTest::newRow("empty user") << "" << "pw" << "file" << "file" << false << "0110";
+        QTest::newRow("empty password") << "N0CALL" << "" << "file" << "file" << false << "0110";
+        QTest::newRow("directory as credit file") << "N0CALL" << "pw" << "dir" << "file" << false << "1000";
+        QTest::newRow("directory as logbook") << "N0CALL" << "pw" << "file" << "dir" << false << "1000";
+        QTest::newRow("missing logbook") << "N0CALL" << "pw" << "file" << "missing" << false << "1000";
+        QTest::newRow("empty paths") << "N0CALL" << "pw" << "empty" << "empty" << false << "1000";
+        QTest::newRow("busy") << "N0CALL" << "pw" << "file" << "file" << true << "0001";
+    }
+
+    void enablingRules()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, adif);
+        QFETCH(QString, logbook);
+        QFETCH(bool, busy);
+        QFETCH(QString, states);
+        auto form = MakeForm();
+        const auto path = [this](const QString& kind, const QString& name) {
+            if (kind == QLatin1String("file"))
+                return MakeFile(name);
+            if (kind == QLatin1String("dir")) {
+                QDir(dir->path()).mkdir(name);
+                return dir->filePath(name);
+            }
+            return kind == QLatin1String("missing") ? dir->filePath(name) : QString();
+        };
+        form->Edit1->setText(user);
+        form->Edit2->setText(password);
+        form->Edit3->setText(path(adif, QStringLiteral("credits.adi")));
+        form->Edit4->setText(path(logbook, QStringLiteral("log.mdb")));
+        form->Busy = busy;
+        form->ApplicationEvents1Idle();
+        QCOMPARE(States(*form), states);
+    }
+
+    void rulesFollowIdlePasses()
+    {
+        auto form = MakeForm();
+        form->show();
+        // The rules run whenever the event loop is about to wait.
+        const auto runEventLoop = [] {
+            QEventLoop loop;
+            QTimer::singleShot(50, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        form->Edit1->setText(QStringLiteral("N0CALL"));
+        form->Edit2->setText(QStringLiteral("pw"));
+        runEventLoop();
+        QVERIFY(form->BitBtn1->isEnabled());
+        form->Edit2->clear();
+        runEventLoop();
+        QVERIFY(!form->BitBtn1->isEnabled());
+    }
+
+    void abortClearsBusy()
+    {
+        auto form = MakeForm();
+        form->Busy = true;
+        form->BitBtn4Click();
+        QVERIFY(!form->Busy);
+        QCOMPARE(form->LogLines().last(), QStringLiteral("Aborting operation..."));
+        form->ApplicationEvents1Idle();
+        QVERIFY(!form->BitBtn4->isEnabled());
+    }
+
+    void closeWhileIdle()
+    {
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(form->close());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->LogLines().last(), QStringLiteral("Aborting operation..."));
+    }
+
+    // A stand-in download that waits like the real one: between its checkpoints it processes
+    // events, so "Abort" and the close box work while it runs.
+    void downloadStandIn_data()
+    {
+        QTest::addColumn<bool>("viaClose");
+        QTest::newRow("abort") << false;
+        QTest::newRow("close") << true;
+    }
+
+    void downloadStandIn()
+    {
+        QFETCH(bool, viaClose);
+        auto form = MakeForm();
+        form->Edit1->setText(QStringLiteral("N0CALL"));
+        form->Edit2->setText(QStringLiteral("pw"));
+        form->Edit3->setText(MakeFile(QStringLiteral("a.adi")));
+        form->Edit4->setText(MakeFile(QStringLiteral("b.mdb")));
+        form->show();
+        QStringList seen;
+        bool closedInside = true;
+        const QString ini = form->SettingsFilePath();
+        form->RunDownload([&] {
+            form->Busy = true;
+            form->ProcessPending();
+            seen << States(*form);
+            QTimer::singleShot(20, form.get(), [&] {
+                if (viaClose)
+                    form->close();
+                else
+                    form->BitBtn4->click();
+            });
+            QElapsedTimer wait;
+            wait.start();
+            while (form->Busy && wait.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            form->ProcessPending();
+            seen << States(*form); // stopped but not yet returned: all stay disabled
+            closedInside = !form->isVisible();
+            form->Busy = false;
+        });
+        QCOMPARE(seen, QStringList({"0001", "0000"}));
+        QVERIFY(!closedInside);
+        QCOMPARE(form->LogLines().last(), QStringLiteral("Aborting operation..."));
+        if (viaClose) {
+            QVERIFY(!form->isVisible()); // closed once the download returned
+            QVERIFY(!QFile::exists(ini)); // settings are saved when the window is destroyed
+            form.reset();
+            QVERIFY(QFile::exists(ini));
+        } else {
+            QVERIFY(form->isVisible());
+            QCOMPARE(States(*form), QStringLiteral("1110"));
+        }
+    }
+
+    void logLines_data()
+    {
+        QTest::addColumn<QByteArrayList>("texts");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("plain") << QByteArrayList{"one", "two"} << QStringList{"one", "two"};
+        QTest::newRow("CR inside") << QByteArrayList{"a\rb"} << QStringList{"a", "b"};
+        QTest::newRow("leading CR") << QByteArrayList{"x", "\rDownloading"}
+                                    << QStringList{"x", "", "Downloading"};
+        QTest::newRow("two trailing CRs") << QByteArrayList{"Comparing...\r\r", "next"}
+                                          << QStringList{"Comparing...", "", "", "next"};
+        QTest::newRow("code page bytes") << QByteArrayList{"\xe9t\xe9"}
+                                         << QStringList{QString::fromUtf8("\xc3\xa9t\xc3\xa9")};
+    }
+
+    void logLines()
+    {
+        QFETCH(QByteArrayList, texts);
+        QFETCH(QStringList, lines);
+        auto form = MakeForm();
+        form->RichEdit1->clear();
+        for (const QByteArray& t : texts)
+            form->Log(t);
+        QCOMPARE(form->LogLines(), lines);
+    }
+
+    void handlerErrorShown()
+    {
+        auto form = MakeForm();
+        form->BitBtn2->setEnabled(true);
+        form->BitBtn2->click(); // the button's error reaches the error box, the window goes on
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(!errors.first().isEmpty());
+        QVERIFY(!form->Busy);
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"

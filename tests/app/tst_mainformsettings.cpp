@@ -1,0 +1,227 @@
+#include "app/TMainForm.h"
+#include "settings/SecretStore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <memory>
+
+// Loading and saving the four values through the window, with a private Secret Service and a
+// private Wine prefix (see tests/isolated-run).
+class TestMainFormSettings : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QStringList errors;
+
+    QString ProgramPath() const { return dir->filePath(QStringLiteral("dxcc-credits")); }
+    QString IniPath() const { return dir->filePath(QStringLiteral("dxcc-credits.ini")); }
+
+    std::unique_ptr<TMainForm> MakeForm()
+    {
+        return std::make_unique<TMainForm>(ProgramPath(), [this](const QString& m) { errors << m; });
+    }
+
+    std::unique_ptr<TMainForm> MakeFormCatchingErrors()
+    {
+        return std::make_unique<TMainForm>(ProgramPath(),
+                                           [this](const QString& m) { errors << m; });
+    }
+
+    void WriteFile(const QString& path, const QByteArray& content)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    void WriteRegistry(const QByteArray& values)
+    {
+        WriteFile(qEnvironmentVariable("WINEPREFIX") + QStringLiteral("/user.reg"),
+                  "WINE REGISTRY Version 2\n\n"
+                  "[Software\\\\VB and VBA Program Settings\\\\DXKeeper\\\\Configuration] 1\n" +
+                      values);
+    }
+
+    QString StoredPassword() const
+    {
+        QString password;
+        if (SecretStore(IniPath()).Read(password) != SecretStore::Status::Found)
+            return QStringLiteral("<none>");
+        return password;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        errors.clear();
+        const QString prefix = dir->filePath(QStringLiteral("wine"));
+        QDir().mkpath(prefix + QStringLiteral("/drive_c/DXLab"));
+        QDir().mkpath(prefix + QStringLiteral("/dosdevices"));
+        QFile::link(QStringLiteral("../drive_c"), prefix + QStringLiteral("/dosdevices/c:"));
+        qputenv("WINEPREFIX", prefix.toUtf8());
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(errors, QStringList());
+    }
+
+    void firstRunDefaults()
+    {
+        auto form = MakeForm();
+        QCOMPARE(form->Edit1->text(), QString());
+        QCOMPARE(form->Edit2->text(), QString());
+        QCOMPARE(form->Edit3->text(), QDir::toNativeSeparators(dir->filePath(QStringLiteral("dxcc-credits.adi"))));
+        QCOMPARE(form->Edit4->text(), QString());
+        QVERIFY(!form->LogLines().join(u'\n').contains(QStringLiteral("will not be remembered")));
+    }
+
+    // Which values DXKeeper's configuration fills in, given what the settings file holds.
+    void logbookDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("ini");       // content of the settings file, "" for none
+        QTest::addColumn<QByteArray>("registry");  // the key's values, "-" for no key
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("logbook"); // "@" stands for the folder of the test
+        const QByteArray all = "\"LotWUser\"=\"DXK1\"\n\"LotWPassword\"=\"dxk-pw\"\n"
+                               "\"LogPathname\"=\"C:\\\\DXLab\\\\log.mdb\"\n";
+        QTest::newRow("first run, all from DXKeeper")
+            << QByteArray() << all << "DXK1" << "dxk-pw" << "@/wine/drive_c/DXLab/log.mdb";
+        QTest::newRow("user from settings stays")
+            << QByteArray("[Settings]\nCall=N0CALL\n") << all << "N0CALL" << "dxk-pw"
+            << "@/wine/drive_c/DXLab/log.mdb";
+        QTest::newRow("empty Call key counts as empty")
+            << QByteArray("[Settings]\nCall=\n") << all << "DXK1" << "dxk-pw" << "@/wine/drive_c/DXLab/log.mdb";
+        QTest::newRow("existing logbook stays")
+            << QByteArray("[Settings]\nLogbookFile=@/mine.mdb\n") << all << "DXK1" << "dxk-pw" << "@/mine.mdb";
+        QTest::newRow("missing logbook replaced")
+            << QByteArray("[Settings]\nLogbookFile=@/gone.mdb\n") << all << "DXK1" << "dxk-pw"
+            << "@/wine/drive_c/DXLab/log.mdb";
+        QTest::newRow("directory as logbook replaced")
+            << QByteArray("[Settings]\nLogbookFile=@/wine\n") << all << "DXK1" << "dxk-pw"
+            << "@/wine/drive_c/DXLab/log.mdb";
+        QTest::newRow("missing logbook emptied when DXKeeper has none")
+            << QByteArray("[Settings]\nLogbookFile=@/gone.mdb\n") << QByteArray("\"LotWUser\"=\"DXK1\"\n")
+            << "DXK1" << "" << "";
+        QTest::newRow("missing logbook stays without DXKeeper")
+            << QByteArray("[Settings]\nLogbookFile=@/gone.mdb\n") << QByteArray("-") << "" << "" << "@/gone.mdb";
+        QTest::newRow("unmapped drive set as it stands")
+            << QByteArray() << QByteArray("\"LogPathname\"=\"Q:\\\\log.mdb\"\n") << "" << "" << "Q:\\log.mdb";
+    }
+
+    void logbookDefaults()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, registry);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, logbook);
+        const QByteArray folder = QDir(dir->path()).canonicalPath().toUtf8();
+        WriteFile(dir->filePath(QStringLiteral("mine.mdb")), "x");
+        if (!ini.isEmpty())
+            WriteFile(IniPath(), ini.replace('@', folder));
+        if (registry != "-")
+            WriteRegistry(registry);
+        auto form = MakeForm();
+        QCOMPARE(form->Edit1->text(), user);
+        QCOMPARE(form->Edit2->text(), password);
+        QCOMPARE(form->Edit4->text(), logbook.replace(u'@', QString::fromUtf8(folder)));
+    }
+
+    void nonTextRegistryValue()
+    {
+        WriteFile(IniPath(), "[Settings]\nCall=N0CALL\n");
+        WriteRegistry("\"LotWPassword\"=dword:00000001\n\"LogPathname\"=\"C:\\\\x.mdb\"\n");
+        auto form = MakeFormCatchingErrors();
+        QCOMPARE(errors, QStringList{QStringLiteral("Invalid data type for 'LotWPassword'")});
+        errors.clear();
+        // The error ended the defaults at the password: the logbook path was not touched.
+        QCOMPARE(form->Edit1->text(), QStringLiteral("N0CALL"));
+        QCOMPARE(form->Edit2->text(), QString());
+        QCOMPARE(form->Edit4->text(), QString());
+    }
+
+    void legacyPasswordMovesToSecretStorage()
+    {
+        WriteFile(IniPath(), "; mine\r\n[Settings]\r\nCall=N0CALL\r\nPassword=old-secret\r\n"
+                             "Extra=kept, as it is\r\n[Other]\r\nA=C:\\x\r\n");
+        {
+            auto form = MakeForm();
+            QCOMPARE(form->Edit2->text(), QStringLiteral("old-secret"));
+        }
+        QCOMPARE(StoredPassword(), QStringLiteral("old-secret"));
+        QCOMPARE(ReadFile(IniPath()),
+                 QByteArray("; mine\r\n[Settings]\r\nCall=N0CALL\r\nExtra=kept, as it is\r\n"
+                            "AdifFile=") + QDir::toNativeSeparators(dir->filePath("dxcc-credits.adi")).toUtf8() +
+                     "\r\nLogbookFile=\r\n[Other]\r\nA=C:\\x\r\n");
+        auto again = MakeForm();
+        QCOMPARE(again->Edit2->text(), QStringLiteral("old-secret"));
+    }
+
+    void storedPasswordWinsOverLegacyKey()
+    {
+        QVERIFY(SecretStore(IniPath()).Write(QStringLiteral("stored")));
+        WriteFile(IniPath(), "[Settings]\nPassword=legacy\n");
+        auto form = MakeForm();
+        QCOMPARE(form->Edit2->text(), QStringLiteral("stored"));
+    }
+
+    void savedValuesComeBack()
+    {
+        {
+            auto form = MakeForm();
+            form->Edit1->setText(QStringLiteral("N0CALL"));
+            form->Edit2->setText(QStringLiteral("new pw"));
+            form->Edit3->clear(); // an emptied credit path stays empty
+            form->Edit4->setText(QStringLiteral("C:\\a,b\\log.mdb"));
+        }
+        QVERIFY(!ReadFile(IniPath()).contains("new pw"));
+        auto form = MakeForm();
+        QCOMPARE(form->Edit1->text(), QStringLiteral("N0CALL"));
+        QCOMPARE(form->Edit2->text(), QStringLiteral("new pw"));
+        QCOMPARE(form->Edit3->text(), QString());
+        QCOMPARE(form->Edit4->text(), QStringLiteral("C:\\a,b\\log.mdb"));
+    }
+
+    void emptyPasswordIsStored()
+    {
+        WriteFile(IniPath(), "[Settings]\nPassword=legacy\n");
+        {
+            auto form = MakeForm();
+            form->Edit2->clear();
+        }
+        QCOMPARE(StoredPassword(), QString());
+        auto form = MakeForm();
+        QCOMPARE(form->Edit2->text(), QString());
+    }
+
+    void unwritableSettingsFile()
+    {
+        QDir().mkdir(IniPath()); // a directory where the file should be
+        auto form = MakeFormCatchingErrors();
+        form->Edit1->setText(QStringLiteral("N0CALL"));
+        form.reset();
+        QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(IniPath())});
+        errors.clear();
+    }
+};
+
+QTEST_MAIN(TestMainFormSettings)
+#include "tst_mainformsettings.moc"
