@@ -14,6 +14,7 @@
 #include "settings/IniFile.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QUrl>
@@ -46,9 +47,9 @@ public:
 // The base address from the settings file, checked, without a trailing slash.
 QString LotwBaseAddress(const QString& settingsPath)
 {
-    const QUrl base = CheckedLotwBaseAddress(IniReadString(
-        settingsPath, Section, QStringLiteral("LotwBaseAddress"),
-        QString::fromLatin1(DefaultLotwBaseAddress)));
+    const QUrl base = CheckedLotwBaseAddress(
+        IniReadString(settingsPath, Section, QStringLiteral("LotwBaseAddress"),
+                      QString::fromLatin1(DefaultLotwBaseAddress)));
     QString text = base.toString();
     while (text.endsWith(u'/'))
         text.chop(1);
@@ -209,7 +210,8 @@ void TMainForm::ReadQsoDetail(int linkIndex)
         throw PageCheckFailure(failure, Ie->FailureReason());
 
     int heading = 0;
-    while (heading < rows.length() && rows.item(heading).innerText() != QLatin1String("Worked Station"))
+    while (heading < rows.length() &&
+           rows.item(heading).innerText() != QLatin1String("Worked Station"))
         ++heading;
     if (heading == rows.length())
         throw PageCheckFailure(failure, Ie->FailureReason());

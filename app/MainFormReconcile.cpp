@@ -1,8 +1,95 @@
 #include "app/TMainForm.h"
 
-#include <stdexcept>
+#include "adif/AdifFile.h"
+#include "adif/CodePage.h"
+#include "adif/CreditLineReader.h"
+#include "adif/TQsl.h"
+#include "logbook/ILogbook.h"
+#include "logbook/JetLogbookEngine.h"
 
-void TMainForm::ReconcileLogbook(bool)
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <cmath>
+
+namespace {
+
+constexpr double MsPerDay = 86400000.0;
+
+// Takes a date-time to the nearest millisecond, then drops the milliseconds.
+double WholeSeconds(double dateTime)
 {
-    throw std::runtime_error("Verify and Write are not available yet");
+    const qint64 ms = std::llround(dateTime * MsPerDay);
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    return static_cast<double>(seconds * 1000) / MsPerDay;
+}
+
+std::pair<double, double> TimeWindow(const TQsl& qsl)
+{
+    if (qsl.PaperQsl)
+        return {WholeSeconds(qsl.QsoDateTime), WholeSeconds(qsl.QsoDateTime + 1.0)};
+    return {WholeSeconds(qsl.QsoDateTime - 1.0 / 1440), WholeSeconds(qsl.QsoDateTime + 1.0 / 1440)};
+}
+
+} // namespace
+
+void TMainForm::ReconcileLogbook(bool CheckOnly)
+{
+    RichEdit1->clear();
+    Log(CheckOnly ? "Comparing credit data to the DxKeeper database...\r\r"
+                  : "Writing credit data to the DxKeeper database...\r\r");
+    qint32 linesProcessed = 0;
+    qint32 creditsMatched = 0;
+    qint32 warnings = 0;
+
+    LoadAdifLines(*AdifLines, Edit3->text());
+
+    if (!LogbookEngine)
+        LogbookEngine = std::make_unique<JetLogbookEngine>();
+    const std::unique_ptr<ILogbook> logbook = LogbookEngine->OpenDatabase(Edit4->text(), !CheckOnly);
+    if (!CheckOnly)
+        Log("Backup: " + ToAnsi(QDir::toNativeSeparators(logbook->BackupPath())));
+
+    TQsl qsl;
+    const qsizetype lineCount = AdifLines->size();
+    for (qsizetype i = 1; i < lineCount; ++i) {
+        const QByteArray& line = AdifLines->at(i);
+        ++linesProcessed;
+        ParseCreditLine(line, qsl);
+        std::optional<std::pair<double, double>> window = TimeWindow(qsl);
+
+        const int first =
+            logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode, window->first, window->second);
+        if (first == 1) {
+            ++creditsMatched;
+        } else if (first >= 2) {
+            Log("ERR: " + QByteArray::number(first) + " QSO in log: " + line);
+            continue;
+        } else {
+            const int second = logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode);
+            if (second == 0) {
+                Log("ERR: Not in log:   " + line);
+                continue;
+            }
+            if (second >= 2) {
+                Log("ERR: Wrong date:   " + line);
+                continue;
+            }
+            Log("wrn: Wrong date:   " + line);
+            ++creditsMatched;
+            ++warnings;
+            window.reset(); // the one QSO of that call, band and mode is marked all the same
+        }
+
+        if (!CheckOnly)
+            logbook->SetConfirmed(qsl.PaperQsl ? StatusColumn::QslRcvd : StatusColumn::LotwQslRcvd,
+                                  qsl.Callsign, qsl.Band, qsl.Mode, window);
+    }
+    logbook->Flush();
+
+    Log(QByteArray("\r") + QByteArray::number(linesProcessed) + " ADIF lines processed, " +
+        QByteArray::number(creditsMatched) + (CheckOnly ? " QSO's verified, " : " QSO's updated, ") +
+        QByteArray::number(linesProcessed - creditsMatched) + " errors, " +
+        QByteArray::number(warnings) + " warnings.");
 }

@@ -3,6 +3,7 @@
 #include "adif/CodePage.h"
 #include "adif/CreditLinkList.h"
 #include "adif/QsoDetailList.h"
+#include "logbook/ILogbook.h"
 #include "lotw/IPageLoader.h"
 #include "settings/FileTest.h"
 

@@ -20,6 +20,7 @@ class QToolButton;
 class CreditLinkList;
 class QsoDetailList;
 class IPageLoader;
+class ILogbookEngine;
 
 // The program's one window. It owns the fields, the busy flag, the three lists and the page
 // loader, and runs every operation from its button handlers on the user-interface thread.
@@ -68,6 +69,9 @@ public:
 
     // The page loader that stands in for the browser component; created with the window.
     std::unique_ptr<IPageLoader> Ie;
+
+    // The database engine for the logbook; the Jet engine unless a test hands in another.
+    std::unique_ptr<ILogbookEngine> LogbookEngine;
 
     // Services for the operations.
     void Log(const QByteArray& text);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+// The two status columns the reconciliation sets to "V".
+enum class StatusColumn
+{
+    QslRcvd,
+    LotwQslRcvd
+};
+
+// The logbook as the reconciliation sees it. Call sign, band and mode are the credit's byte
+// strings in the program's code page; dates are days since 1899-12-30.
+class ILogbook
+{
+public:
+    virtual ~ILogbook() = default;
+    // Rows whose call, band and mode equal the credit's (Jet text equality), optionally with
+    // QSO_Begin in [start, end] (both ends included).
+    virtual int CountQsos(const QByteArray& call, const QByteArray& band,
+                          const QByteArray& mode) = 0;
+    virtual int CountQsos(const QByteArray& call, const QByteArray& band, const QByteArray& mode,
+                          double start, double end) = 0;
+    // Sets the column to "V" on the rows meeting the same conditions (window optional).
+    virtual void SetConfirmed(StatusColumn column, const QByteArray& call, const QByteArray& band,
+                              const QByteArray& mode,
+                              std::optional<std::pair<double, double>> window) = 0;
+    virtual void Flush() = 0;
+    // Where the backup made when the logbook was opened for writing went; empty otherwise.
+    virtual QString BackupPath() const { return {}; }
+};
+
+// Opens logbooks.
+class ILogbookEngine
+{
+public:
+    virtual ~ILogbookEngine() = default;
+    // forWriting false: read-only. forWriting true: file-level write checks, then the
+    // byte-for-byte backup "<path>.bak"; BackupPath() of the result tells where it went.
+    virtual std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting) = 0;
+};

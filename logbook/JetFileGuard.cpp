@@ -1,0 +1,122 @@
+#include "logbook/JetFileGuard.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace {
+
+[[noreturn]] void Fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+quint32 Get32(const unsigned char* p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+} // namespace
+
+void JetFileGuard::Damaged(const QString& path, const QString& what)
+{
+    Fail(QStringLiteral("The database file %1 is damaged: %2").arg(path, what));
+}
+
+quint32 JetFileGuard::CheckFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        Fail(QStringLiteral("File not found: %1").arg(path));
+    if (!info.isFile())
+        Fail(QStringLiteral("Not a file: %1").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    const QByteArray head = file.read(0x18);
+    static const char jetMagic[] = "\x00\x01\x00\x00Standard Jet DB";
+    static const char aceMagic[] = "\x00\x01\x00\x00Standard ACE DB";
+    if (head.size() < 0x18 || (std::memcmp(head.constData(), jetMagic, 19) != 0 &&
+                               std::memcmp(head.constData(), aceMagic, 19) != 0))
+        Fail(QStringLiteral("Not a Jet database: %1").arg(path));
+    const int version = static_cast<unsigned char>(head[0x14]);
+    if (version > MDB_VER_ACCDB_2019)
+        Fail(QStringLiteral("Not a Jet database (unknown version %1): %2").arg(version).arg(path));
+    const qint64 pageSize = version == MDB_VER_JET3 ? 2048 : 4096;
+    const qint64 size = info.size();
+    if (size % pageSize != 0)
+        Damaged(path, QStringLiteral("its size is not a whole number of pages"));
+    if (size / pageSize < 3)
+        Damaged(path, QStringLiteral("it is too short"));
+    if (size / pageSize > 0x7fffffff)
+        Damaged(path, QStringLiteral("it is too large"));
+    return quint32(size / pageSize);
+}
+
+const unsigned char* JetFileGuard::ReadPage(quint32 page, const QString& what) const
+{
+    if (page == 0 || page >= PageCount)
+        Damaged(Path, QStringLiteral("%1 names page %2, outside the file").arg(what).arg(page));
+    if (mdb_read_alt_pg(Mdb, page) != Mdb->fmt->pg_size)
+        Damaged(Path, QStringLiteral("page %1 cannot be read").arg(page));
+    return Mdb->alt_pg_buf;
+}
+
+// A table definition may continue on further pages, each naming the next; libmdb follows that
+// chain wherever it points.
+void JetFileGuard::CheckDefinitionPages(quint32 tdefPage) const
+{
+    std::unordered_set<quint32> seen;
+    quint32 page = tdefPage;
+    while (page != 0) {
+        const unsigned char* buf = ReadPage(page, QStringLiteral("a table definition"));
+        if (buf[0] != MDB_PAGE_TABLE)
+            Damaged(Path, QStringLiteral("page %1 is not a table definition").arg(page));
+        if (!seen.insert(page).second)
+            Damaged(Path,
+                    QStringLiteral("the definition on page %1 runs in a circle").arg(tdefPage));
+        page = Get32(buf + 4);
+    }
+}
+
+// libmdb finds a table's data pages through its usage map and ends the scan quietly at the
+// first one it cannot read, as if the table ended there; a page outside the file is damage.
+void JetFileGuard::CheckUsageMap(const MdbTableDef* table) const
+{
+    const unsigned char* map = table->usage_map;
+    const size_t size = table->map_sz;
+    if (!map || size < 1)
+        Damaged(Path,
+                QStringLiteral("table %1 has no usage map").arg(QString::fromUtf8(table->name)));
+    const QString what =
+        QStringLiteral("the usage map of table %1").arg(QString::fromUtf8(table->name));
+    if (map[0] == 0) {
+        if (size < 5)
+            return;
+        const quint64 first = Get32(map + 1);
+        for (size_t i = 0; i < (size - 5) * 8; ++i) {
+            if ((map[5 + i / 8] & (1 << (i % 8))) && first + i >= PageCount)
+                Damaged(
+                    Path,
+                    QStringLiteral("%1 names page %2, outside the file").arg(what).arg(first + i));
+        }
+    } else if (map[0] == 1) {
+        const quint64 pagesPerMapPage = quint64(Mdb->fmt->pg_size - 4) * 8;
+        for (size_t index = 0; index < (size - 1) / 4; ++index) {
+            const quint32 mapPage = Get32(map + 1 + index * 4);
+            if (mapPage == 0)
+                continue;
+            const unsigned char* bits = ReadPage(mapPage, what) + 4;
+            for (quint64 i = 0; i < pagesPerMapPage; ++i) {
+                if ((bits[i / 8] & (1 << (i % 8))) && index * pagesPerMapPage + i >= PageCount)
+                    Damaged(Path, QStringLiteral("%1 names page %2, outside the file")
+                                      .arg(what)
+                                      .arg(index * pagesPerMapPage + i));
+            }
+        }
+    }
+    // Other map types make libmdb scan every page of the file, which is safe.
+}

@@ -1,0 +1,90 @@
+#include "logbook/JetLogbook.h"
+
+#include "adif/CodePage.h"
+#include "logbook/FileBackup.h"
+#include "logbook/JetPageWriter.h"
+#include "logbook/JetTableReader.h"
+
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace {
+
+const QString TableName = QStringLiteral("QSOs");
+const QString QslRcvdColumn = QStringLiteral("QSL_Rcvd");
+const QString LotwQslRcvdColumn = QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD");
+
+QVariant Expected(const std::optional<QString>& text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+} // namespace
+
+JetLogbook::JetLogbook(const QString& path, bool forWriting) : Path(path)
+{
+    Rows = ReadLogbookQsos(path);
+    Index = QsoIndex(Rows);
+    if (forWriting) {
+        // The writer's file-level checks come first: a refused file gets no backup.
+        Writer = std::make_unique<JetPageWriter>(path, TableName,
+                                                 QStringList{QslRcvdColumn, LotwQslRcvdColumn});
+        Backup = path + QStringLiteral(".bak");
+        FileBackup::Copy(path, Backup);
+    }
+}
+
+JetLogbook::~JetLogbook()
+{
+    try {
+        Flush();
+    } catch (...) {
+        // A destructor must not throw; Flush() at the end of a run reports the failure.
+    }
+}
+
+int JetLogbook::CountQsos(const QByteArray& call, const QByteArray& band, const QByteArray& mode)
+{
+    return Index.Count(FromAnsi(call), FromAnsi(band), FromAnsi(mode));
+}
+
+int JetLogbook::CountQsos(const QByteArray& call, const QByteArray& band, const QByteArray& mode,
+                          double start, double end)
+{
+    return Index.Count(FromAnsi(call), FromAnsi(band), FromAnsi(mode), start, end);
+}
+
+void JetLogbook::SetConfirmed(StatusColumn column, const QByteArray& call, const QByteArray& band,
+                              const QByteArray& mode,
+                              std::optional<std::pair<double, double>> window)
+{
+    if (!Writer)
+        throw std::runtime_error(
+            QStringLiteral("The logbook %1 is open read-only").arg(Path).toStdString());
+    const QString& name = column == StatusColumn::QslRcvd ? QslRcvdColumn : LotwQslRcvdColumn;
+    const QString confirmed = QStringLiteral("V");
+    for (const std::size_t position :
+         Index.Find(FromAnsi(call), FromAnsi(band), FromAnsi(mode), window)) {
+        LogbookQso& qso = Rows[position];
+        const std::vector<JetExpectedCell> expect = {
+            {QStringLiteral("Call"), Expected(qso.Call)},
+            {QStringLiteral("Band"), Expected(qso.Band)},
+            {QStringLiteral("Mode"), Expected(qso.Mode)},
+            {QStringLiteral("QSO_Begin"), qso.QsoBegin ? QVariant(*qso.QsoBegin) : QVariant()},
+        };
+        Writer->SetText(qso.Page, qso.Row, name, confirmed, expect);
+        (column == StatusColumn::QslRcvd ? qso.QslRcvd : qso.LotwQslRcvd) = confirmed;
+    }
+}
+
+void JetLogbook::Flush()
+{
+    if (Writer)
+        Writer->Flush();
+}
+
+QString JetLogbook::BackupPath() const
+{
+    return Backup;
+}

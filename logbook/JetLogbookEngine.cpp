@@ -1,0 +1,8 @@
+#include "logbook/JetLogbookEngine.h"
+
+#include "logbook/JetLogbook.h"
+
+std::unique_ptr<ILogbook> JetLogbookEngine::OpenDatabase(const QString& path, bool forWriting)
+{
+    return std::make_unique<JetLogbook>(path, forWriting);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "logbook/ILogbook.h"
+
+// Opens DXKeeper logbooks as JetLogbook.
+class JetLogbookEngine : public ILogbookEngine
+{
+public:
+    std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting) override;
+};

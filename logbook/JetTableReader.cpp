@@ -1,0 +1,397 @@
+#include "logbook/JetTableReader.h"
+
+#include "logbook/JetFileGuard.h"
+
+#include <QFile>
+
+#include <optional>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace {
+
+[[noreturn]] void Fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+[[noreturn]] void Damaged(const QString& path, const QString& what)
+{
+    JetFileGuard::Damaged(path, what);
+}
+
+quint32 Get32(const unsigned char* p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+quint16 Get16(const unsigned char* p)
+{
+    return quint16(p[0] | p[1] << 8);
+}
+
+bool IsUtf8(const char* charset)
+{
+    return charset && (qstricmp(charset, "UTF-8") == 0 || qstricmp(charset, "UTF8") == 0);
+}
+
+} // namespace
+
+struct JetTableReader::Impl
+{
+    QString Path;
+    MdbHandle* Mdb = nullptr;
+    MdbTableDef* Table = nullptr;
+    std::optional<JetFileGuard> Guard;
+    std::vector<JetTableColumn> Columns;
+    std::vector<MdbColumn*> MdbColumns;
+    std::vector<MdbField> Fields;
+    bool Started = false;
+    quint32 CurPage = 0;
+    quint16 CurRow = 0;
+
+    ~Impl()
+    {
+        if (Table)
+            mdb_free_tabledef(Table);
+        if (Mdb)
+            mdb_close(Mdb);
+    }
+
+    void Open(const QString& path);
+    void OpenTable(const QString& tableName);
+    void CheckRow(int rowStart, size_t rowSize);
+    const MdbField& Field(int column) const;
+    const unsigned char* Value(int column, int minSize) const;
+    QString Decode(const char* bytes, size_t size) const;
+    QByteArray LongValue(int column) const;
+};
+
+void JetTableReader::Impl::Open(const QString& path)
+{
+    Path = path;
+    const quint32 pages = JetFileGuard::CheckFile(path);
+    Mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    if (!Mdb)
+        Fail(QStringLiteral("Not a Jet database: %1").arg(path));
+    Guard.emplace(Mdb, path, pages);
+    if (!IsUtf8(mdb_target_charset(Mdb)))
+        Fail(QStringLiteral("libmdb is set to decode text as %1 (environment variable MDBICONV); "
+                            "unset it or set it to UTF-8")
+                 .arg(QString::fromLocal8Bit(mdb_target_charset(Mdb))));
+    // The catalog is the table MSysObjects, defined on page 2.
+    Guard->CheckDefinitionPages(2);
+    if (!mdb_read_catalog(Mdb, MDB_TABLE))
+        Damaged(path, QStringLiteral("its list of tables cannot be read"));
+}
+
+void JetTableReader::Impl::OpenTable(const QString& tableName)
+{
+    MdbCatalogEntry* found = nullptr;
+    for (unsigned int i = 0; i < Mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(Mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE &&
+            QString::fromUtf8(entry->object_name).compare(tableName, Qt::CaseInsensitive) == 0) {
+            found = entry;
+            break;
+        }
+    }
+    if (!found)
+        Fail(QStringLiteral("Table %1 not found in %2").arg(tableName, Path));
+    if (found->table_pg > 0xffffffffUL)
+        Damaged(Path, QStringLiteral("table %1 has no definition").arg(tableName));
+    Guard->CheckDefinitionPages(quint32(found->table_pg));
+    Table = mdb_read_table(found);
+    if (!Table)
+        Damaged(Path, QStringLiteral("the definition of table %1 cannot be read").arg(tableName));
+    if (!mdb_read_columns(Table) || Table->columns->len != Table->num_cols)
+        Damaged(Path, QStringLiteral("the columns of table %1 cannot be read").arg(tableName));
+    Guard->CheckUsageMap(Table);
+    for (unsigned int i = 0; i < Table->num_cols; ++i) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(Table->columns, i));
+        MdbColumns.push_back(col);
+        Columns.push_back(
+            {QString::fromUtf8(col->name), static_cast<JetType>(col->col_type), col->col_size});
+    }
+    Fields.resize(Table->num_cols);
+}
+
+// libmdb has cracked the row already; it is cracked again here to learn which values are NULL
+// (libmdb's bound values do not tell NULL from the empty text) and where each value lies.
+void JetTableReader::Impl::CheckRow(int rowStart, size_t rowSize)
+{
+    if (mdb_crack_row(Table, rowStart, rowSize, Fields.data()) < 0)
+        Damaged(Path, QStringLiteral("row %1 on page %2 cannot be read").arg(CurRow).arg(CurPage));
+    for (const MdbField& field : Fields) {
+        if (field.is_null)
+            continue;
+        if (field.siz < 0 || field.start < rowStart ||
+            size_t(field.start) + size_t(field.siz) > size_t(rowStart) + rowSize ||
+            field.start + field.siz > Mdb->fmt->pg_size)
+            Damaged(Path, QStringLiteral("row %1 on page %2 has a value outside the row")
+                              .arg(CurRow)
+                              .arg(CurPage));
+    }
+}
+
+const MdbField& JetTableReader::Impl::Field(int column) const
+{
+    if (!Started || column < 0 || size_t(column) >= Fields.size())
+        throw std::logic_error("JetTableReader: no such column or no current row");
+    return Fields[size_t(column)];
+}
+
+const unsigned char* JetTableReader::Impl::Value(int column, int minSize) const
+{
+    const MdbField& field = Field(column);
+    if (field.is_null)
+        throw std::logic_error("JetTableReader: the value is NULL");
+    if (field.siz < minSize)
+        Damaged(Path, QStringLiteral("row %1 on page %2 has a short value in column %3")
+                          .arg(CurRow)
+                          .arg(CurPage)
+                          .arg(Columns[size_t(column)].Name));
+    return Mdb->pg_buf + field.start;
+}
+
+QString JetTableReader::Impl::Decode(const char* bytes, size_t size) const
+{
+    if (size == 0)
+        return QString();
+    // UTF-8 needs at most three bytes for each UCS-2 unit or compressed byte.
+    std::vector<char> text(size * 3 + 16);
+    const int length = mdb_unicode2ascii(Mdb, bytes, size, text.data(), text.size());
+    return QString::fromUtf8(text.data(), length);
+}
+
+// The bytes of a Memo or Ole value: in the row itself, in one row of a long-value page, or in a
+// chain of such rows, each naming the next.
+QByteArray JetTableReader::Impl::LongValue(int column) const
+{
+    const unsigned char* value = Value(column, 0);
+    const int size = Field(column).siz;
+    if (size < MDB_MEMO_OVERHEAD)
+        return QByteArray();
+    const quint32 header = Get32(value);
+    const quint32 length = header & 0x3fffffff;
+    const QString what =
+        QStringLiteral("the long value in row %1 on page %2").arg(CurRow).arg(CurPage);
+    auto readRow = [&](quint32 pageRow) {
+        const quint32 page = pageRow >> 8, row = pageRow & 0xff;
+        if (page == 0 || page >= Guard->Pages())
+            Damaged(Path, QStringLiteral("%1 names page %2, outside the file").arg(what).arg(page));
+        void* buf = nullptr;
+        int start = 0;
+        size_t len = 0;
+        if (mdb_find_pg_row(Mdb, int(pageRow), &buf, &start, &len) != 0)
+            Damaged(Path, QStringLiteral("%1 cannot be read").arg(what));
+        const auto* pageBytes = static_cast<const unsigned char*>(buf);
+        if (row >= Get16(pageBytes + Mdb->fmt->row_count_offset))
+            Damaged(Path, QStringLiteral("%1 names a row that page %2 lacks").arg(what).arg(page));
+        return QByteArray(reinterpret_cast<const char*>(pageBytes) + start, qsizetype(len));
+    };
+    switch (header & 0xc0000000) {
+    case 0x80000000: // in the row
+        return QByteArray(reinterpret_cast<const char*>(value) + MDB_MEMO_OVERHEAD,
+                          size - MDB_MEMO_OVERHEAD);
+    case 0x40000000: // one long-value row
+        return readRow(Get32(value + 4)).left(length);
+    case 0: { // a chain of long-value rows
+        QByteArray bytes;
+        std::unordered_set<quint32> seen;
+        quint32 pageRow = Get32(value + 4);
+        while (pageRow != 0 && quint32(bytes.size()) < length) {
+            if (!seen.insert(pageRow).second)
+                Damaged(Path, QStringLiteral("%1 runs in a circle").arg(what));
+            const QByteArray part = readRow(pageRow);
+            if (part.size() < 4)
+                Damaged(Path, QStringLiteral("%1 has a short part").arg(what));
+            pageRow = Get32(reinterpret_cast<const unsigned char*>(part.constData()));
+            bytes += part.mid(4);
+        }
+        return bytes.left(length);
+    }
+    default:
+        Damaged(Path, QStringLiteral("%1 has an unknown kind").arg(what));
+    }
+}
+
+JetTableReader::JetTableReader(const QString& path, const QString& tableName) : D(new Impl)
+{
+    D->Open(path);
+    D->OpenTable(tableName);
+}
+
+JetTableReader::~JetTableReader() = default;
+
+QStringList JetTableReader::UserTables(const QString& path)
+{
+    Impl impl;
+    impl.Open(path);
+    QStringList names;
+    for (unsigned int i = 0; i < impl.Mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(impl.Mdb->catalog, i));
+        if (mdb_is_user_table(entry))
+            names << QString::fromUtf8(entry->object_name);
+    }
+    return names;
+}
+
+QString JetTableReader::TableName() const
+{
+    return QString::fromUtf8(D->Table->name);
+}
+
+const std::vector<JetTableColumn>& JetTableReader::Columns() const
+{
+    return D->Columns;
+}
+
+int JetTableReader::FindColumn(const QString& name) const
+{
+    for (size_t i = 0; i < D->Columns.size(); ++i) {
+        if (D->Columns[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+int JetTableReader::RequireColumn(const QString& name) const
+{
+    const int column = FindColumn(name);
+    if (column < 0)
+        Fail(QStringLiteral("Column %1 not found in table %2 of %3")
+                 .arg(name, TableName(), D->Path));
+    return column;
+}
+
+bool JetTableReader::IsJet4() const
+{
+    return !IS_JET3(D->Mdb);
+}
+
+bool JetTableReader::Next()
+{
+    if (!D->Started) {
+        mdb_rewind_table(D->Table);
+        D->Started = true;
+    }
+    if (!mdb_fetch_row(D->Table))
+        return false;
+    // pg_buf holds the row's page; cur_row has moved past the row.
+    D->CurPage = quint32(D->Mdb->cur_pg);
+    D->CurRow = quint16(D->Table->cur_row - 1);
+    int start = 0;
+    size_t size = 0;
+    if (mdb_find_row(D->Mdb, D->CurRow, &start, &size) != 0)
+        Damaged(D->Path,
+                QStringLiteral("row %1 on page %2 cannot be found").arg(D->CurRow).arg(D->CurPage));
+    D->CheckRow(start & 0x1fff, size);
+    return true;
+}
+
+quint32 JetTableReader::Page() const
+{
+    return D->CurPage;
+}
+
+quint16 JetTableReader::Row() const
+{
+    return D->CurRow;
+}
+
+bool JetTableReader::IsNull(int column) const
+{
+    const MdbField& field = D->Field(column);
+    // A Yes/No column keeps its value in the NULL mask and is never NULL.
+    return D->Columns[size_t(column)].Type != JetType::Bool && field.is_null;
+}
+
+QString JetTableReader::Text(int column) const
+{
+    if (IsNull(column))
+        return QString();
+    switch (D->Columns[size_t(column)].Type) {
+    case JetType::Text:
+        return D->Decode(reinterpret_cast<const char*>(D->Value(column, 0)),
+                         size_t(D->Field(column).siz));
+    case JetType::Memo: {
+        const QByteArray bytes = D->LongValue(column);
+        return D->Decode(bytes.constData(), size_t(bytes.size()));
+    }
+    default:
+        throw std::logic_error("JetTableReader::Text: not a text column");
+    }
+}
+
+double JetTableReader::Number(int column) const
+{
+    switch (D->Columns[size_t(column)].Type) {
+    case JetType::Float:
+        return mdb_get_single(const_cast<unsigned char*>(D->Value(column, 4)), 0);
+    case JetType::Double:
+    case JetType::DateTime:
+        return mdb_get_double(const_cast<unsigned char*>(D->Value(column, 8)), 0);
+    case JetType::Money: {
+        const unsigned char* p = D->Value(column, 8);
+        const qint64 units = qint64(quint64(Get32(p)) | quint64(Get32(p + 4)) << 32);
+        return double(units) / 10000.0;
+    }
+    default:
+        return double(Integer(column));
+    }
+}
+
+qint64 JetTableReader::Integer(int column) const
+{
+    switch (D->Columns[size_t(column)].Type) {
+    case JetType::Bool:
+        return D->Field(column).is_null ? 0 : 1;
+    case JetType::Byte:
+        return *D->Value(column, 1);
+    case JetType::Int:
+        return qint16(Get16(D->Value(column, 2)));
+    case JetType::Long:
+    case JetType::Complex:
+        return qint32(Get32(D->Value(column, 4)));
+    default:
+        throw std::logic_error("JetTableReader::Integer: not an integer column");
+    }
+}
+
+QByteArray JetTableReader::Bytes(int column) const
+{
+    if (IsNull(column))
+        return QByteArray();
+    const JetType type = D->Columns[size_t(column)].Type;
+    if (type == JetType::Ole || type == JetType::Memo)
+        return D->LongValue(column);
+    return QByteArray(reinterpret_cast<const char*>(D->Value(column, 0)), D->Field(column).siz);
+}
+
+QString JetTableReader::LibraryText(int column) const
+{
+    const int start = D->Field(column).start;
+    char* text = nullptr;
+    switch (D->Columns[size_t(column)].Type) {
+    case JetType::Money:
+        D->Value(column, 8);
+        text = mdb_money_to_string(D->Mdb, start);
+        break;
+    case JetType::Numeric: {
+        D->Value(column, 17);
+        const MdbColumn* col = D->MdbColumns[size_t(column)];
+        text = mdb_numeric_to_string(D->Mdb, start, col->col_scale, col->col_prec);
+        break;
+    }
+    case JetType::RepId:
+        D->Value(column, 16);
+        text = mdb_uuid_to_string(D->Mdb->pg_buf, start);
+        break;
+    default:
+        throw std::logic_error("JetTableReader::LibraryText: not a Money, Numeric or RepId column");
+    }
+    const QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}

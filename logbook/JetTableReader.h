@@ -1,0 +1,87 @@
+#pragma once
+
+#include "logbook/LogbookQso.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+// Jet column types, as the table definition stores them.
+enum class JetType
+{
+    Bool = 0x01,
+    Byte = 0x02,
+    Int = 0x03,
+    Long = 0x04,
+    Money = 0x05,
+    Float = 0x06,
+    Double = 0x07,
+    DateTime = 0x08,
+    Binary = 0x09,
+    Text = 0x0a,
+    Ole = 0x0b,
+    Memo = 0x0c,
+    RepId = 0x0f,
+    Numeric = 0x10,
+    Complex = 0x12,
+};
+
+struct JetTableColumn
+{
+    QString Name;
+    JetType Type = JetType::Text;
+    int Size = 0; // bytes of a fixed column; the declared maximum of a variable one
+};
+
+// Reads one table of a Jet database (Access 97 to 2003, .mdb) row by row in table-scan order,
+// through libmdb. The file is checked before libmdb sees it (a Jet header on page 0, a whole
+// number of pages, data pages inside the file), and every failure is a std::runtime_error with a
+// clear text. A row moved by an update (an overflow row) comes at the place of its data, after
+// the rows stored before it.
+class JetTableReader
+{
+public:
+    // Opens `path` read-only and the table named `tableName`, whose name is compared without
+    // regard to case.
+    JetTableReader(const QString& path, const QString& tableName);
+    ~JetTableReader();
+    JetTableReader(const JetTableReader&) = delete;
+    JetTableReader& operator=(const JetTableReader&) = delete;
+
+    // The names of the database's user tables, in catalog order.
+    static QStringList UserTables(const QString& path);
+
+    QString TableName() const; // as the database spells it
+    const std::vector<JetTableColumn>& Columns() const;
+    int FindColumn(const QString& name) const;    // case-insensitive; -1 when absent
+    int RequireColumn(const QString& name) const; // throws when absent
+    bool IsJet4() const;
+
+    // Moves to the next row; false after the last one.
+    bool Next();
+    quint32 Page() const; // data page of the current row
+    quint16 Row() const;  // its row number on that page
+
+    // Values of the current row. Text() takes Text and Memo columns, Number() the fixed numeric
+    // ones (DateTime as the stored double), Integer() Bool/Byte/Int/Long, Bytes() the raw value
+    // (Binary and Ole: the whole long value). LibraryText() is libmdb's text of a Money, Numeric
+    // or RepId value.
+    bool IsNull(int column) const;
+    QString Text(int column) const;
+    double Number(int column) const;
+    qint64 Integer(int column) const;
+    QByteArray Bytes(int column) const;
+    QString LibraryText(int column) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> D;
+};
+
+// Reads every row of the DXKeeper table QSOs of the logbook at `path`: the columns the
+// reconciliation uses, found by name without regard to case, and each row's place.
+std::vector<LogbookQso> ReadLogbookQsos(const QString& path);

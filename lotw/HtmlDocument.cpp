@@ -1,0 +1,266 @@
+#include "lotw/HtmlDocument.h"
+
+#include "lotw/HtmlTree.h"
+#include "lotw/PageDecoding.h"
+
+#include <gumbo.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString ElementName(const GumboElement& element)
+{
+    if (element.tag != GUMBO_TAG_UNKNOWN) {
+        if (element.tag_namespace == GUMBO_NAMESPACE_SVG) {
+            GumboStringPiece original = element.original_tag;
+            gumbo_tag_from_original_text(&original);
+            if (const char* adjusted = gumbo_normalize_svg_tagname(&original))
+                return Utf8(adjusted);
+        }
+        return Utf8(gumbo_normalized_tagname(element.tag));
+    }
+    // A name the parser does not know: take it from the source text of the tag.
+    GumboStringPiece original = element.original_tag;
+    gumbo_tag_from_original_text(&original);
+    const QString name = QString::fromUtf8(original.data, qsizetype(original.length));
+    return element.tag_namespace == GUMBO_NAMESPACE_HTML ? name.toLower() : name;
+}
+
+QString AttributeName(const GumboAttribute& attribute)
+{
+    const QString name = Utf8(attribute.name);
+    switch (attribute.attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+        return QStringLiteral("xlink:") + name;
+    case GUMBO_ATTR_NAMESPACE_XML:
+        return QStringLiteral("xml:") + name;
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+        return name == QLatin1String("xmlns") ? name : QStringLiteral("xmlns:") + name;
+    default:
+        return name;
+    }
+}
+
+HtmlNode ConvertNode(const GumboNode& source, int parent)
+{
+    HtmlNode node;
+    node.parent = parent;
+    switch (source.type) {
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE: {
+        const GumboElement& element = source.v.element;
+        node.kind = HtmlNode::Kind::Element;
+        node.space = element.tag_namespace == GUMBO_NAMESPACE_SVG      ? HtmlNode::Space::Svg
+                     : element.tag_namespace == GUMBO_NAMESPACE_MATHML ? HtmlNode::Space::MathMl
+                                                                       : HtmlNode::Space::Html;
+        node.tag = ElementName(element);
+        node.attributes.reserve(element.attributes.length);
+        for (unsigned i = 0; i < element.attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+            node.attributes.emplace_back(AttributeName(*attribute), Utf8(attribute->value));
+        }
+        break;
+    }
+    case GUMBO_NODE_COMMENT:
+        node.kind = HtmlNode::Kind::Comment;
+        node.text = Utf8(source.v.text.text);
+        break;
+    case GUMBO_NODE_DOCUMENT:
+        node.kind = HtmlNode::Kind::Document;
+        break;
+    default: // text, white space, CDATA
+        node.kind = HtmlNode::Kind::Text;
+        node.text = Utf8(source.v.text.text);
+        break;
+    }
+    return node;
+}
+
+const GumboVector* ChildrenOf(const GumboNode& node)
+{
+    if (node.type == GUMBO_NODE_DOCUMENT)
+        return &node.v.document.children;
+    if (node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE)
+        return &node.v.element.children;
+    return nullptr;
+}
+
+// Copies the parser's tree into ours in document order, with an explicit stack.
+void CopyTree(const GumboNode* document, std::vector<HtmlNode>& nodes)
+{
+    struct Open
+    {
+        const GumboNode* source;
+        int index;
+        unsigned nextChild;
+    };
+    std::vector<Open> stack;
+    nodes.push_back(ConvertNode(*document, -1));
+    stack.push_back({document, 0, 0});
+    while (!stack.empty()) {
+        Open& top = stack.back();
+        const GumboVector* children = ChildrenOf(*top.source);
+        if (!children || top.nextChild >= children->length) {
+            nodes[top.index].end = int(nodes.size());
+            stack.pop_back();
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(children->data[top.nextChild++]);
+        const int parent = top.index;
+        nodes.push_back(ConvertNode(*child, parent));
+        stack.push_back({child, int(nodes.size()) - 1, 0});
+    }
+}
+
+QUrl ResolveBase(const HtmlTree& tree)
+{
+    for (const HtmlNode& node : tree.nodes) {
+        if (!node.isHtml("base"))
+            continue;
+        const QString* href = node.attribute(QStringLiteral("href"));
+        if (!href)
+            continue;
+        const QUrl relative(href->trimmed(), QUrl::TolerantMode);
+        if (!relative.isValid())
+            break;
+        const QUrl base = tree.address.resolved(relative);
+        return base.isValid() ? base : tree.address;
+    }
+    return tree.address;
+}
+
+// The parser's options: parse errors are not recorded, since each record copies the stack
+// of open elements, which makes a deeply nested page cost time and memory quadratic in depth.
+GumboOptions ParserOptions()
+{
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    return options;
+}
+
+struct GumboOutputDeleter
+{
+    GumboOptions options;
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&options, output); }
+};
+
+std::shared_ptr<HtmlTree> BuildTree(const QString& text, const QUrl& address)
+{
+    const QByteArray utf8 = text.toUtf8();
+    auto tree = std::make_shared<HtmlTree>();
+    tree->address = address;
+    const GumboOptions options = ParserOptions();
+    std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
+        gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())),
+        GumboOutputDeleter{options});
+    if (!output)
+        throw std::runtime_error("The page could not be parsed.");
+    CopyTree(output->document, tree->nodes);
+    tree->base = ResolveBase(*tree);
+    return tree;
+}
+
+// The charset that the first <meta> element declaring one names.
+QByteArray MetaCharset(const HtmlTree& tree)
+{
+    for (const HtmlNode& node : tree.nodes) {
+        if (!node.isHtml("meta"))
+            continue;
+        if (const QString* charset = node.attribute(QStringLiteral("charset")))
+            return charset->trimmed().toLower().toLatin1();
+        const QString* equiv = node.attribute(QStringLiteral("http-equiv"));
+        const QString* content = node.attribute(QStringLiteral("content"));
+        if (equiv && content &&
+            equiv->trimmed().compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0) {
+            const QByteArray charset = CharsetFromMetaContent(content->toLatin1());
+            if (!charset.isEmpty())
+                return charset;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+HtmlDocument::HtmlDocument(std::shared_ptr<const HtmlTree> tree) : tree(std::move(tree)) {}
+
+std::shared_ptr<HtmlDocument>
+HtmlDocument::Parse(const QByteArray& bytes, const QByteArray& contentType, const QUrl& address)
+{
+    bool guessed = false;
+    auto tree = BuildTree(DecodePageBytes(bytes, contentType, &guessed), address);
+    if (guessed) {
+        // As a browser does, read the page again when its head names the encoding further on
+        // than the first look at its bytes reaches.
+        const QString text = DecodeByMetaCharset(bytes, MetaCharset(*tree));
+        if (!text.isNull())
+            tree = BuildTree(text, address);
+    }
+    return std::shared_ptr<HtmlDocument>(new HtmlDocument(std::move(tree)));
+}
+
+std::shared_ptr<HtmlDocument> HtmlDocument::Empty(const QUrl& address)
+{
+    return Parse(QByteArray(), QByteArray(), address);
+}
+
+HtmlElement HtmlDocument::documentElement() const
+{
+    const auto& nodes = tree->nodes;
+    for (int i = 1; i < nodes[0].end; i = nodes[i].end) {
+        if (nodes[i].kind == HtmlNode::Kind::Element)
+            return HtmlElement(tree, i);
+    }
+    return {};
+}
+
+HtmlElement HtmlDocument::body() const
+{
+    const auto& nodes = tree->nodes;
+    for (int i = 1; i < nodes[0].end; i = nodes[i].end) {
+        if (!nodes[i].isHtml("html"))
+            continue;
+        for (int j = i + 1; j < nodes[i].end; j = nodes[j].end) {
+            if (nodes[j].isHtml("body") || nodes[j].isHtml("frameset"))
+                return HtmlElement(tree, j);
+        }
+    }
+    return {};
+}
+
+HtmlElement HtmlDocument::getElementById(const QString& id) const
+{
+    if (id.isEmpty())
+        return {};
+    const auto& nodes = tree->nodes;
+    for (int i = 1; i < int(nodes.size()); ++i) {
+        if (nodes[i].kind != HtmlNode::Kind::Element)
+            continue;
+        const QString* value = nodes[i].attribute(QStringLiteral("id"));
+        if (value && *value == id)
+            return HtmlElement(tree, i);
+    }
+    return {};
+}
+
+HtmlElementList HtmlDocument::getElementsByTagName(const QString& tag) const
+{
+    return HtmlElement(tree, 0).getElementsByTagName(tag);
+}
+
+QUrl HtmlDocument::url() const
+{
+    return tree->address;
+}
+
+QUrl HtmlDocument::baseUrl() const
+{
+    return tree->base;
+}

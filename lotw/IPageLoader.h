@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class HtmlDocument;
+
+// Loads web pages for the window, in place of a browser component.
+class IPageLoader
+{
+public:
+    virtual ~IPageLoader() = default;
+    // Starts loading and returns at once. postBody == nullptr: GET. Otherwise POST with
+    // Content-Type: application/x-www-form-urlencoded and exactly these bytes as the body.
+    virtual void Navigate(const QUrl& address, const QByteArray* postBody = nullptr) = 0;
+    // Below 4 while loading; 4 (complete) when done, failed loads included.
+    virtual int ReadyState() const = 0;
+    // The page just loaded; after a failure the error body the server sent, or an empty page.
+    virtual std::shared_ptr<HtmlDocument> Document() const = 0;
+    // Empty when the last load delivered a successful page; else why not, e.g.
+    // "connection timed out", "HTTP 500 Internal Server Error", or the TLS error.
+    virtual QString FailureReason() const = 0;
+};

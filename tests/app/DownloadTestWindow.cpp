@@ -1,0 +1,58 @@
+#include "DownloadTestWindow.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+DownloadTestWindow::DownloadTestWindow(const QString& lotwBaseAddress, const QStringList& settings)
+{
+    QFile ini(dir.filePath("dxcc-credits.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Settings]\r\nLotwBaseAddress=" + lotwBaseAddress.toUtf8() + "\r\n");
+    for (const QString& line : settings)
+        ini.write(line.toUtf8() + "\r\n");
+    ini.close();
+    form = std::make_unique<TMainForm>(dir.filePath("dxcc-credits.exe"),
+                                       [this](const QString& message) { Errors << message; });
+    QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged,
+                     [this](int value) { ProgressValues << value; });
+}
+
+DownloadTestWindow::~DownloadTestWindow() = default;
+
+void DownloadTestWindow::Fill(const QString& user, const QString& password)
+{
+    form->Edit1->setText(user);
+    form->Edit2->setText(password);
+    form->Edit3->setText(CreditFilePath());
+}
+
+bool DownloadTestWindow::Download()
+{
+    form->ApplicationEvents1Idle();
+    if (!form->BitBtn1->isEnabled())
+        return false;
+    form->BitBtn1->click();
+    return true;
+}
+
+QString DownloadTestWindow::CreditFilePath() const
+{
+    return dir.filePath("credits.adi");
+}
+
+void DownloadTestWindow::WriteCreditFile(const QByteArray& bytes)
+{
+    QFile file(CreditFilePath());
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+QByteArray DownloadTestWindow::CreditFile() const
+{
+    QFile file(CreditFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return "(no file)";
+    return file.readAll();
+}

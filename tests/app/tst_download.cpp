@@ -1,0 +1,365 @@
+#include "DownloadExpectations.h"
+#include "DownloadTestWindow.h"
+#include "SampleServerProcess.h"
+
+#include "adif/CreditLinkList.h"
+#include "lotw/LotwAddress.h"
+
+#include <QSet>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <stdexcept>
+
+// Whole downloads through the window against the sample LoTW server: the log, the progress
+// bar, the requests the server saw and the credit file; failed logins, lists and pages.
+class TestDownload : public QObject
+{
+    Q_OBJECT
+
+    static constexpr const char* Password = "s3cret pass&word";
+
+    // The credited QSOs of K1ABC in the sorted order of their links, with the target of each.
+    static QByteArrayList Calls()
+    {
+        return {"W1AW", "G4'XYZ", "SP9XYZ", "PY2AAA", "VK9XZZ", "XE1ZZZ", "ZS1ZZZ"};
+    }
+    static QByteArrayList DetailTargets()
+    {
+        return {"/lotwuser/qsodetail?qso=1001", "/lotwuser/qsodetail?qso=205",
+                "/lotwuser/qsodetail?qso=33",   "/lotwuser/qsodetail?qso=4100",
+                "/lotwuser/qsodetail?qso=60",   "/lotwuser/qsodetail?qso=7",
+                "/lotwuser/QSODetail?QSO=88"};
+    }
+
+    static QByteArray TestData(const char* name)
+    {
+        QFile file(QStringLiteral(DXCC_TEST_DATA "/download/") + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(std::string("missing test data ") + name);
+        return file.readAll();
+    }
+
+    // The K1ABC credit file without the records of the given calls.
+    static QByteArray CreditFileWithout(const QByteArrayList& calls)
+    {
+        QByteArray out;
+        for (const QByteArray& line : TestData("credits-K1ABC.adi").split('\n')) {
+            if (line.isEmpty())
+                continue;
+            bool dropped = false;
+            for (const QByteArray& call : calls)
+                dropped |=
+                    line.startsWith("<CALL:" + QByteArray::number(call.size()) + '>' + call + '<');
+            if (!dropped)
+                out += line + '\n';
+        }
+        return out;
+    }
+
+    // The log of the detail pages, with the lines of some calls replaced.
+    static QByteArrayList DetailTexts(const QMap<QByteArray, QByteArrayList>& replaced = {})
+    {
+        QByteArrayList texts{"Downloading QSO data...\r"};
+        for (const QByteArray& call : Calls())
+            texts << (replaced.contains(call) ? replaced[call] : QByteArrayList{"    " + call});
+        return texts << "\rSaving ADIF..."
+                     << "Done";
+    }
+
+    static QByteArray Request(const QByteArray& target, const QByteArray& account)
+    {
+        return "GET\t" + target + '\t' + account + "\t-\t";
+    }
+    static QByteArray LoginRequest(const QByteArray& body, const QByteArray& session)
+    {
+        return "POST\t/lotwuser/default\t" + session + "\tapplication/x-www-form-urlencoded\t" +
+               body;
+    }
+
+    static QByteArrayList Replaced(QByteArrayList texts, const QString& base)
+    {
+        for (QByteArray& text : texts)
+            text.replace("%BASE%", base.toLatin1());
+        return texts;
+    }
+
+private slots:
+    void wholeDownload()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestWindow window(server.BaseAddress());
+        window.Fill("K1ABC", Password);
+        window.WriteCreditFile("previous credits\r\n");
+        QVERIFY(window.Download());
+        TMainForm& form = window.Form();
+
+        QCOMPARE(window.Errors, QStringList());
+        QCOMPARE(form.LogLines(), PaneLines(LoggedInTexts() + ListTexts() +
+                                            QByteArrayList{FoundText(7)} + DetailTexts()));
+        QCOMPARE(window.ProgressValues, ProgressThrough(7));
+        QCOMPARE(form.ProgressBar1->maximum(), 7);
+
+        QByteArrayList requests{LoginRequest("login=K1ABC&password=s3cret+pass%26word", "-")};
+        for (const QByteArray& target : CreditListTargets() + DetailTargets())
+            requests << Request(target, "K1ABC");
+        QCOMPARE(server.Requests(), requests);
+
+        QByteArrayList links;
+        for (int i = 0; i < form.CreditLinks->Count(); ++i)
+            links << form.CreditLinks->At(i);
+        QByteArrayList expectedLinks;
+        for (const QByteArray& target : DetailTargets())
+            expectedLinks << server.BaseAddress().toLatin1() + target;
+        QCOMPARE(links, expectedLinks);
+
+        QCOMPARE(window.CreditFile(), TestData("credits-K1ABC.adi"));
+        QVERIFY(!form.Busy);
+        QVERIFY(!form.DownloadRunning());
+        form.ApplicationEvents1Idle();
+        QVERIFY(form.BitBtn1->isEnabled());
+        QVERIFY(!form.BitBtn4->isEnabled());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("serverArguments");
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArrayList>("log");    // "%BASE%" stands for the server's address
+        QTest::addColumn<QByteArray>("creditFile"); // "(unchanged)": the old file stays
+        QTest::addColumn<int>("progress");          // detail pages counted by the bar
+        QTest::addColumn<int>("requests");          // -1: not counted
+
+        const QByteArray unchanged = "(unchanged)";
+        const QByteArrayList loggedIn = LoggedInTexts();
+        const QByteArrayList loginFailed{"Logging in to LotW..."};
+        const QStringList slowTimeout{"PageTimeout=1"};
+        const QByteArray pageFailed = "  Error:    Page download failed. URL: %BASE%/lotwuser/";
+
+        QTest::newRow("wrong password")
+            << QStringList() << QStringList() << "K1ABC"
+            << "s3cret pass&Word"
+            << loginFailed + QByteArrayList{"  Login failed: Username/password incorrect"}
+            << unchanged << 0 << 1;
+        QTest::newRow("unknown user")
+            << QStringList() << QStringList() << "K9NONE" << Password
+            << loginFailed + QByteArrayList{"  Login failed: Username/password incorrect"}
+            << unchanged << 0 << 1;
+        QTest::newRow("server error on the login")
+            << QStringList{"--fail-500", "/lotwuser/default"} << QStringList() << "K1ABC"
+            << Password
+            << loginFailed + QByteArrayList{"  Login failed: Page download failed",
+                                            "    Reason: HTTP 500 Internal Server Error"}
+            << unchanged << 0 << 1;
+        QTest::newRow("login reply without the logged-in text")
+            << QStringList{"--blank-page", "/lotwuser/default"} << QStringList() << "K1ABC"
+            << Password << loginFailed + QByteArrayList{"  Login failed: Page download failed"}
+            << unchanged << 0 << 1;
+        QTest::newRow("login timed out")
+            << QStringList{"--slow-page", "/lotwuser/default", "3"} << slowTimeout << "K1ABC"
+            << Password
+            << loginFailed + QByteArrayList{"  Login failed: Page download failed",
+                                            "    Reason: connection timed out"}
+            << unchanged << 0 << 1;
+        QTest::newRow("account without credits")
+            << QStringList() << QStringList() << "K3EMPTY"
+            << "empty" << loggedIn + ListTexts() + QByteArrayList{FoundText(0)} << unchanged << 0
+            << 18;
+        QTest::newRow("server error on a credit list")
+            << QStringList{"--fail-500", "aw_id=DXCC-M&"} << QStringList() << "K1ABC" << Password
+            << loggedIn +
+                   ListTexts({{"DXCC-M",
+                               {"  Error:     Page download failed",
+                                "    Reason: HTTP 500 Internal Server Error"}}}) +
+                   QByteArrayList{FoundText(7)} + DetailTexts()
+            << CreditFileWithout({}) << 7 << 25;
+        QTest::newRow("credit list without the credits table")
+            << QStringList{"--no-table", "DXCC-SAT"} << QStringList() << "K1ABC" << Password
+            << loggedIn + ListTexts({{"DXCC-SAT", {"  Error:     Page download failed"}}}) +
+                   QByteArrayList{FoundText(6)} + DetailTexts({{"XE1ZZZ", {}}})
+            << CreditFileWithout({"XE1ZZZ"}) << 6 << 24;
+        QTest::newRow("credit list naming the table without the element")
+            << QStringList{"--bad-table", "DXCC-CHAL"} << QStringList() << "K1ABC" << Password
+            << loggedIn + ListTexts({{"DXCC-CHAL", {"  Error:     Page download failed"}}}) +
+                   QByteArrayList{FoundText(6)} + DetailTexts({{"ZS1ZZZ", {}}})
+            << CreditFileWithout({"ZS1ZZZ"}) << 6 << 24;
+        QTest::newRow("server error on a detail page")
+            << QStringList{"--fail-500", "qso=205"} << QStringList() << "K1ABC" << Password
+            << loggedIn + ListTexts() + QByteArrayList{FoundText(7)} +
+                   DetailTexts({{"G4'XYZ",
+                                 {pageFailed + "qsodetail?qso=205",
+                                  "    Reason: HTTP 500 Internal Server Error"}}})
+            << CreditFileWithout({"G4'XYZ"}) << 7 << 25;
+        QTest::newRow("detail page without its heading row")
+            << QStringList{"--no-heading", "qso=33"} << QStringList() << "K1ABC" << Password
+            << loggedIn + ListTexts() + QByteArrayList{FoundText(7)} +
+                   DetailTexts({{"SP9XYZ", {pageFailed + "qsodetail?qso=33"}}})
+            << CreditFileWithout({"SP9XYZ"}) << 7 << 25;
+        // The log names the link, not the login form that the redirect led to.
+        QTest::newRow("detail page redirected to the login form")
+            << QStringList{"--redirect", "QSO=88"} << QStringList() << "K1ABC" << Password
+            << loggedIn + ListTexts() + QByteArrayList{FoundText(7)} +
+                   DetailTexts({{"ZS1ZZZ", {pageFailed + "QSODetail?QSO=88"}}})
+            << CreditFileWithout({"ZS1ZZZ"}) << 7 << 26;
+        QTest::newRow("detail page timed out")
+            << QStringList{"--slow-page", "qso=4100", "3"} << slowTimeout << "K1ABC" << Password
+            << loggedIn + ListTexts() + QByteArrayList{FoundText(7)} +
+                   DetailTexts(
+                       {{"PY2AAA",
+                         {pageFailed + "qsodetail?qso=4100", "    Reason: connection timed out"}}})
+            << CreditFileWithout({"PY2AAA"}) << 7 << 25;
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, serverArguments);
+        QFETCH(QStringList, settings);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QByteArrayList, log);
+        QFETCH(QByteArray, creditFile);
+        QFETCH(int, progress);
+        QFETCH(int, requests);
+
+        SampleServerProcess server;
+        QCOMPARE(server.Start(serverArguments), QString());
+        DownloadTestWindow window(server.BaseAddress(), settings);
+        window.Fill(user, password);
+        window.WriteCreditFile("previous credits\r\n");
+        QVERIFY(window.Download());
+
+        QCOMPARE(window.Errors, QStringList());
+        QCOMPARE(window.Form().LogLines(), PaneLines(Replaced(log, server.BaseAddress())));
+        QCOMPARE(window.CreditFile(),
+                 creditFile == "(unchanged)" ? "previous credits\r\n" : creditFile);
+        QCOMPARE(window.ProgressValues, ProgressThrough(progress));
+        if (requests >= 0) {
+            // A GET that the network layer sent again on a connection the server had closed
+            // is the same request; count each request line once.
+            const QByteArrayList all = server.Requests();
+            const QSet<QByteArray> seen(all.cbegin(), all.cend());
+            QVERIFY2(seen.size() == requests, all.join('\n').constData());
+        }
+        QVERIFY(!window.Form().Busy);
+    }
+
+    // A connection that closes without an answer: the reason is the network's own text.
+    void droppedConnection()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({"--drop", "qso=60"}), QString());
+        DownloadTestWindow window(server.BaseAddress());
+        window.Fill("K1ABC", Password);
+        QVERIFY(window.Download());
+        const QStringList lines = window.Form().LogLines();
+        const QString failed = "  Error:    Page download failed. URL: " + server.BaseAddress() +
+                               "/lotwuser/qsodetail?qso=60";
+        const qsizetype at = lines.indexOf(failed);
+        QVERIFY2(at > 0 && at + 2 < lines.size(), qPrintable(lines.join('\n')));
+        QVERIFY2(lines[at + 1].startsWith("    Reason: ") && lines[at + 1].size() > 12,
+                 qPrintable(lines[at + 1]));
+        QCOMPARE(lines[at + 2], QString("    XE1ZZZ"));
+        QCOMPARE(window.CreditFile(), CreditFileWithout({"VK9XZZ"}));
+    }
+
+    // An address that is neither https nor on this computer gets nothing, the password least.
+    void refusedBaseAddress()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        const QString address = "http://lotw.example:" + server.BaseAddress().section(':', 2);
+        QString refusal;
+        try {
+            CheckedLotwBaseAddress(address);
+        } catch (const std::exception& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        QVERIFY(!refusal.isEmpty());
+        DownloadTestWindow window(address);
+        window.Fill("K1ABC", Password);
+        QVERIFY(window.Download());
+        QCOMPARE(window.Form().LogLines(),
+                 QStringList({"Logging in to LotW...", "  Login failed: " + refusal}));
+        QCOMPARE(server.Requests(), QByteArrayList());
+    }
+
+    // A second download after a change of account reads only the new account's credits and
+    // logs in with the session cookie of the first still set.
+    void secondDownloadAfterAccountChange()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestWindow window(server.BaseAddress());
+        window.Fill("K1ABC", Password);
+        QVERIFY(window.Download());
+        QCOMPARE(window.CreditFile(), TestData("credits-K1ABC.adi"));
+        const qsizetype firstRequests = server.Requests().size();
+
+        window.Fill("K2XYZ", "other~pw");
+        window.ProgressValues.clear();
+        QVERIFY(window.Download());
+        QCOMPARE(window.Errors, QStringList());
+        QCOMPARE(window.Form().LogLines(),
+                 PaneLines(LoggedInTexts() + ListTexts() +
+                           QByteArrayList{FoundText(2), "Downloading QSO data...\r", "    ZL2ABC",
+                                          "    EA8/G3ABC", "\rSaving ADIF...", "Done"}));
+        QByteArrayList requests{LoginRequest("login=K2XYZ&password=other%7epw", "K1ABC")};
+        for (const QByteArray& target : CreditListTargets())
+            requests << Request(target, "K2XYZ");
+        requests << Request("/lotwuser/qsodetail?qso=9001", "K2XYZ")
+                 << Request("/lotwuser/qsodetail?qso=9002", "K2XYZ");
+        QCOMPARE(server.Requests().mid(firstRequests), requests);
+        QCOMPARE(window.CreditFile(), TestData("credits-K2XYZ.adi"));
+        QCOMPARE(window.ProgressValues, ProgressThrough(2));
+        QCOMPARE(window.Form().CreditLinks->Count(), 2);
+    }
+
+    // A credit file that can't be created ends the download with an error box after the
+    // "Saving" line; "Done" is not logged.
+    void saveFailure()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestWindow window(server.BaseAddress());
+        window.Fill("K2XYZ", "other~pw");
+        const QString path = window.CreditFilePath() + "/missing/credits.adi";
+        window.Form().Edit3->setText(path);
+        QVERIFY(window.Download());
+        QCOMPARE(window.Errors, QStringList{"Cannot create file " + path});
+        const QStringList lines = window.Form().LogLines();
+        QCOMPARE(lines.mid(lines.size() - 4),
+                 QStringList({"    ZL2ABC", "    EA8/G3ABC", "", "Saving ADIF..."}));
+        QVERIFY(!window.Form().Busy);
+        QVERIFY(!window.Form().DownloadRunning());
+    }
+
+    // The sample set the server ships with, as a demonstration downloads it.
+    void builtInSampleSet()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}, SampleServerProcess::DataSet::BuiltInSample), QString());
+        DownloadTestWindow window(server.BaseAddress());
+        window.Fill("K1ABC", Password);
+        QVERIFY(window.Download());
+        QCOMPARE(window.Errors, QStringList());
+        QVERIFY(window.Form().LogLines().contains("16 credits found."));
+        QCOMPARE(window.Form().LogLines().filter("Error").join('\n'), QString());
+        QCOMPARE(window.CreditFile(), TestData("sample-credits.adi"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestDownload test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_download.moc"

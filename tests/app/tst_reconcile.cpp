@@ -1,0 +1,240 @@
+#include "LogbookExport.h"
+#include "app/TMainForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// One record line as a download writes it.
+QByteArray Credit(const QByteArray& call, const QByteArray& date, const QByteArray& time,
+                  const QByteArray& band, const QByteArray& mode, bool paper)
+{
+    const auto field = [](const QByteArray& name, const QByteArray& value) {
+        return value.isEmpty() ? QByteArray()
+                               : "<" + name + ":" + QByteArray::number(value.size()) + ">" + value;
+    };
+    return field("CALL", call) + field("QSO_DATE", date) + field("TIME_ON", time) +
+           field("BAND", band) + field("MODE", mode) + field("DXCC", "291") +
+           field(paper ? "QSL_RCVD" : "LOTW_QSL_RCVD", "V") + "<CREDIT_GRANTED:4>DXCC<EOR>";
+}
+
+const QString Lotw = QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD");
+const QString Paper = QStringLiteral("QSL_Rcvd");
+
+} // namespace
+
+// "Verify" and "Write" through the window, on copies of the small fixture logbook; every write
+// is checked with mdb-export.
+class TestReconcile : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TMainForm> form;
+    QString logbook;
+
+    void WriteCredits(const QByteArrayList& lines, const QByteArray& tail = "\r\n")
+    {
+        QFile file(form->Edit3->text());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join("\r\n") + (lines.isEmpty() ? QByteArray() : tail));
+    }
+
+    // Runs the reconciliation; the error's text, or empty.
+    QString Run(bool checkOnly)
+    {
+        try {
+            form->ReconcileLogbook(checkOnly);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    // The log without the opening line, its two empty lines and (for "Write") the backup line.
+    QStringList Findings() const
+    {
+        QStringList lines = form->LogLines();
+        lines = lines.mid(3);
+        if (!lines.isEmpty() && lines.first().startsWith(QStringLiteral("Backup: ")))
+            lines.removeFirst();
+        return lines;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        logbook = dir->filePath(QStringLiteral("log.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(DXCC_FIXTURES_DIR "/small-v2000.mdb"), logbook));
+        QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        form = std::make_unique<TMainForm>(dir->filePath(QStringLiteral("dxcc-credits")),
+                                           [](const QString&) {});
+        form->Edit3->setText(dir->filePath(QStringLiteral("credits.adi")));
+        form->Edit4->setText(logbook);
+    }
+
+    void cleanup() { form.reset(); }
+
+    void emptyFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("header only") << QByteArray("<EOH>\r\n");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("line 0 never read") << Credit("K9ZZZ", "20230101", "", "20m", "SSB", false) + "\r\n";
+    }
+
+    void emptyFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFile file(form->Edit3->text());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QCOMPARE(Run(true), QString());
+        QCOMPARE(form->LogLines(),
+                 QStringList({"Comparing credit data to the DxKeeper database...", "", "", "",
+                              "0 ADIF lines processed, 0 QSO's verified, 0 errors, 0 warnings."}));
+        // The logbook is opened even without credit lines: a wrong path is an error.
+        form->Edit4->setText(dir->filePath(QStringLiteral("missing.mdb")));
+        QVERIFY(!Run(true).isEmpty());
+        QVERIFY(!form->LogLines().last().contains(QStringLiteral("ADIF lines processed")));
+    }
+
+    void findings_data()
+    {
+        QTest::addColumn<QByteArray>("credit");
+        QTest::addColumn<QString>("finding"); // the log line, without the record; "" for a match
+        QTest::addColumn<QString>("marked");  // the QSO marked by "Write", or ""
+        QTest::addColumn<QString>("column");
+        // DL1ABC 40m CW is in the log once, at 2021-07-04 06:07:00.
+        QTest::newRow("LoTW window start edge") << Credit("DL1ABC", "20210704", "060800", "40m", "CW", false) << "" << "15" << Lotw;
+        QTest::newRow("LoTW window end edge") << Credit("DL1ABC", "20210704", "060600", "40m", "CW", false) << "" << "15" << Lotw;
+        QTest::newRow("one second outside: warning, still marked")
+            << Credit("DL1ABC", "20210704", "060801", "40m", "CW", false) << "wrn: Wrong date:   " << "15" << Lotw;
+        QTest::newRow("paper credit outside its day: warning")
+            << Credit("W1AW", "20230616", "", "20m", "CW", true) << "wrn: Wrong date:   " << "6" << Paper;
+        // W1AW 20m SSB: 01-15 00:00, 14:30, 14:30:30, 14:31 (as 20M), 01-16 00:00 (as w1aw/ssb).
+        QTest::newRow("paper window, both midnights included")
+            << Credit("W1AW", "20230115", "", "20m", "SSB", true) << "ERR: 5 QSO in log: " << "" << Paper;
+        QTest::newRow("paper window starts at midnight")
+            << Credit("W1AW", "20230116", "", "20m", "SSB", true) << "" << "8" << Paper;
+        QTest::newRow("paper window ends at the next midnight")
+            << Credit("W1AW", "20230114", "", "20m", "SSB", true) << "" << "1" << Paper;
+        QTest::newRow("paper credit in its day") << Credit("W1AW", "20230115", "", "20m", "CW", true) << "" << "6" << Paper;
+        QTest::newRow("two in the window") << Credit("W1AW", "20230115", "143130", "20m", "SSB", false)
+                                           << "ERR: 2 QSO in log: " << "" << Lotw;
+        QTest::newRow("several, none in the window") << Credit("W1AW", "20200101", "000000", "20m", "SSB", false)
+                                                     << "ERR: Wrong date:   " << "" << Lotw;
+        QTest::newRow("not in log") << Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false)
+                                    << "ERR: Not in log:   " << "" << Lotw;
+        QTest::newRow("case variants") << Credit("w1aw", "20230115", "143000", "20M", "cw", false) << "" << "6" << Lotw;
+        QTest::newRow("apostrophe") << Credit("G4'XYZ", "20221231", "235959", "17m", "FT8", false) << "" << "10" << Lotw;
+        QTest::newRow("slashes") << Credit("VP2E/K1XX/P", "20230305", "184500", "10m", "SSB", true) << "" << "13" << Paper;
+        QTest::newRow("apostrophe and slash") << Credit("K1'TEST/QRP", "20230115", "143000", "20m", "SSB", false) << "" << "14" << Lotw;
+        QTest::newRow("midnight paper window") << Credit("W1AW", "20240229", "", "20m", "SSB", true) << "" << "4" << Paper;
+    }
+
+    void findings()
+    {
+        QFETCH(QByteArray, credit);
+        QFETCH(QString, finding);
+        QFETCH(QString, marked);
+        QFETCH(QString, column);
+        WriteCredits({"<EOH>", credit});
+        const LogbookExport before = LogbookExport::Read(logbook);
+        QVERIFY(before.ok);
+
+        QCOMPARE(Run(true), QString());
+        const QString record = QString::fromLatin1(credit);
+        const bool matched = finding.isEmpty() || finding.startsWith(QStringLiteral("wrn"));
+        QStringList expected;
+        if (!finding.isEmpty())
+            expected << finding + record;
+        expected << "" << QStringLiteral("1 ADIF lines processed, %1 QSO's verified, %2 errors, %3 warnings.")
+                              .arg(matched ? 1 : 0)
+                              .arg(matched ? 0 : 1)
+                              .arg(finding.startsWith(QStringLiteral("wrn")) ? 1 : 0);
+        QCOMPARE(Findings(), expected);
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
+
+        QCOMPARE(Run(false), QString());
+        expected.last().replace(QStringLiteral("verified"), QStringLiteral("updated"));
+        QCOMPARE(Findings(), expected);
+        const LogbookExport after = LogbookExport::Read(logbook);
+        QStringList changes;
+        if (!marked.isEmpty() && before.Cell(marked, column) != QLatin1String("V"))
+            changes << QStringLiteral("%1/%2: %3 -> V").arg(marked, column, before.Cell(marked, column));
+        QCOMPARE(LogbookExport::Differences(before, after), changes);
+    }
+
+    void tenCredits()
+    {
+        WriteCredits({"<EOH>",
+                      Credit("DL1ABC", "20210704", "060700", "40m", "CW", false),
+                      Credit("SP9XYZ", "20200202", "020200", "80m", "SSB", false),
+                      Credit("JA1ABC", "20191111", "111100", "20m", "FT8", false),
+                      Credit("UA3ABC", "20180509", "", "20m", "SSB", true),
+                      Credit("PY2AAA", "20171010", "101000", "10m", "SSB", false),
+                      Credit("9A1A", "20160101", "000000", "20m", "RTTY", false),
+                      Credit("ZL2ABC", "20230115", "143000", "20m", "SSB", false),
+                      Credit("EA8/G3ABC", "20230115", "143500", "12m", "SSB", false),
+                      Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false),
+                      Credit("W1AW", "20190101", "000000", "20m", "SSB", false)});
+        const LogbookExport before = LogbookExport::Read(logbook);
+        QCOMPARE(Run(true), QString());
+        QCOMPARE(form->LogLines().last(),
+                 QStringLiteral("10 ADIF lines processed, 8 QSO's verified, 2 errors, 1 warnings."));
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
+        // "Write" twice marks the same QSOs and reports the same figures.
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(Run(false), QString());
+            QCOMPARE(form->LogLines().last(),
+                     QStringLiteral("10 ADIF lines processed, 8 QSO's updated, 2 errors, 1 warnings."));
+            QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)).size(), 7);
+        }
+        QCOMPARE(form->LogLines().at(3), QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
+    }
+
+    void errorAtFifthLine()
+    {
+        WriteCredits({"<EOH>",
+                      Credit("DL1ABC", "20210704", "060700", "40m", "CW", false),
+                      Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false),
+                      Credit("SP9XYZ", "20200202", "020200", "80m", "SSB", false),
+                      Credit("JA1ABC", "20191111", "111100", "20m", "FT8", false),
+                      Credit("UA3ABC", "20180231", "", "20m", "SSB", true),
+                      Credit("PY2AAA", "20171010", "101000", "10m", "SSB", false)});
+        const LogbookExport before = LogbookExport::Read(logbook);
+        QCOMPARE(Run(false), QStringLiteral("Invalid argument to date encode"));
+        QCOMPARE(Findings(), QStringList{"ERR: Not in log:   " + QString::fromLatin1(Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false))});
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
+                 QStringList({"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V", "16/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
+                              "17/APP_DXKeeper_LotW_QSL_RCVD: Y -> V"}));
+    }
+
+    void blankLastLine()
+    {
+        WriteCredits({"<EOH>", Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false)}, "\r\n\r\n");
+        QCOMPARE(Run(true), QStringLiteral("Range check error"));
+        QCOMPARE(Findings().size(), 1); // the record was looked up; no summary
+        QVERIFY(Findings().first().startsWith(QStringLiteral("ERR: Not in log:   ")));
+    }
+
+    void missingCreditFileKeepsList()
+    {
+        form->AdifLines->append("kept");
+        QVERIFY(Run(true).startsWith(QStringLiteral("Cannot open file")));
+        QCOMPARE(*form->AdifLines, QByteArrayList{"kept"});
+    }
+};
+
+QTEST_MAIN(TestReconcile)
+#include "tst_reconcile.moc"

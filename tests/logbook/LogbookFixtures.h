@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+
+// The shared logbook fixtures, read in place (they are read-only), and helpers around them.
+inline QString FixturePath(const QString& name)
+{
+    return QStringLiteral(DXCC_FIXTURES_DIR "/") + name;
+}
+
+inline QString TestDataPath(const QString& name)
+{
+    return QStringLiteral(DXCC_TEST_DATA "/logbook/") + name;
+}
+
+// Unpacks the fixture `xzName` into `dir` with xz -dc; returns the unpacked file's path.
+inline QString UnpackFixture(const QString& xzName, const QTemporaryDir& dir)
+{
+    QString target = dir.filePath(QString(xzName).remove(QStringLiteral(".xz")));
+    QProcess xz;
+    xz.setStandardOutputFile(target);
+    xz.start(QStringLiteral("xz"), {QStringLiteral("-dc"), FixturePath(xzName)});
+    if (!xz.waitForFinished(-1) || xz.exitStatus() != QProcess::NormalExit || xz.exitCode() != 0)
+        qFatal("xz -dc %s failed", qPrintable(xzName));
+    return target;
+}
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+inline void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// "yyyy-MM-dd HH:mm:ss" as days since 1899-12-30 (dates from 1899-12-30 on).
+inline double Days(const QString& text)
+{
+    // Date and time apart: QDateTime would consult the time zone for every value.
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid() || text.size() != 19)
+        qFatal("bad date %s", qPrintable(text));
+    const qint64 seconds =
+        QDate(1899, 12, 30).daysTo(date) * 86400 + time.msecsSinceStartOfDay() / 1000;
+    return double(seconds) / 86400.0;
+}
+
+// Runs `test` and checks that it throws std::runtime_error whose text contains `part`.
+template <typename F> bool ThrowsWith(F&& test, const QString& part, QString* text = nullptr)
+{
+    try {
+        test();
+    } catch (const std::runtime_error& e) {
+        const QString what = QString::fromUtf8(e.what());
+        if (text)
+            *text = what;
+        return what.contains(part);
+    }
+    return false;
+}

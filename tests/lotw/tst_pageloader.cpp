@@ -1,0 +1,313 @@
+#include "TestHttpServer.h"
+
+#include "lotw/HtmlDocument.h"
+#include "lotw/PageLoader.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+using Reply = TestHttpServer::Reply;
+using Action = TestHttpServer::Action;
+
+namespace {
+
+const QByteArray FormType = "application/x-www-form-urlencoded";
+
+Reply Page(const QByteArray& body, QList<std::pair<QByteArray, QByteArray>> extra = {})
+{
+    Reply reply;
+    reply.body = body;
+    reply.headers.append(extra);
+    return reply;
+}
+
+} // namespace
+
+class TestPageLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void getRequest();
+    void postRequest_data();
+    void postRequest();
+    void cookiesKept();
+    void keepAlive();
+    void redirectsFollowed();
+    void httpErrors_data();
+    void httpErrors();
+    void noDataTimeout_data();
+    void noDataTimeout();
+    void slowButSteadyLoadCompletes();
+    void droppedConnection_data();
+    void droppedConnection();
+    void connectionRefused();
+    void nextNavigationReplacesRunningLoad();
+};
+
+void TestPageLoader::getRequest()
+{
+    TestHttpServer server;
+    server.handler = [](const TestHttpServer::Request&) {
+        return Page("<table id=creditsTable><tr><td><a href=\"qsodetail?qso=7\"><b>DL1ABC</b>"
+                    "</a></td></tr></table><p>Your QSOs</p>",
+                    {{"Content-Type", "text/html; charset=utf-8"}});
+    };
+    PageLoader loader(30);
+    QCOMPARE(loader.ReadyState(), 4);
+    QVERIFY(loader.Document()); // an empty page before the first load
+
+    const QUrl address = server.url("/lotwuser/accountcredits?awg_id=DXCC&aw_id=DXCC-M");
+    loader.Navigate(address);
+    QVERIFY(loader.ReadyState() < 4); // the caller's wait relies on this
+    QTRY_COMPARE(loader.ReadyState(), 4);
+
+    QCOMPARE(loader.FailureReason(), QString());
+    QCOMPARE(server.requests.size(), 1);
+    const TestHttpServer::Request& request = server.requests[0];
+    QVERIFY2(request.head.startsWith(
+                 "GET /lotwuser/accountcredits?awg_id=DXCC&aw_id=DXCC-M HTTP/1.1\r\n"),
+             request.head.constData());
+    QVERIFY(!request.hasHeader("Content-Type"));
+    QVERIFY(request.body.isEmpty());
+
+    const auto document = loader.Document();
+    QCOMPARE(document->url(), address);
+    QVERIFY(document->body().innerText().contains("Your QSOs"));
+    QCOMPARE(document->getElementById("creditsTable").getElementsByTagName("A").item(0).href(),
+             server.url("/lotwuser/qsodetail?qso=7").toString());
+}
+
+void TestPageLoader::postRequest_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("login form") << QByteArray("login=N0CALL&password=pass+word%26");
+    QTest::newRow("every byte value") << [] {
+        QByteArray all;
+        for (int byte = 0; byte < 256; ++byte)
+            all.append(char(byte));
+        return all;
+    }();
+    QTest::newRow("empty") << QByteArray("");
+}
+
+void TestPageLoader::postRequest()
+{
+    QFETCH(QByteArray, body);
+    TestHttpServer server;
+    server.handler = [](const TestHttpServer::Request&) { return Page("<p>Your QSOs</p>"); };
+    PageLoader loader(30);
+    loader.Navigate(server.url("/lotwuser/default"), &body);
+    QTRY_COMPARE(loader.ReadyState(), 4);
+
+    QCOMPARE(loader.FailureReason(), QString());
+    QCOMPARE(server.requests.size(), 1);
+    const TestHttpServer::Request& request = server.requests[0];
+    QVERIFY(request.head.startsWith("POST /lotwuser/default HTTP/1.1\r\n"));
+    QCOMPARE(request.header("Content-Type"), FormType);
+    QCOMPARE(request.header("Content-Length"), QByteArray::number(body.size()));
+    QCOMPARE(request.body, body);
+    QCOMPARE(server.received, request.head + body); // nothing else, no terminating zero
+}
+
+void TestPageLoader::cookiesKept()
+{
+    TestHttpServer server;
+    server.handler = [](const TestHttpServer::Request& request) {
+        if (request.target == "/lotwuser/default")
+            return Page("<p>Your QSOs</p>",
+                        {{"Set-Cookie", "lotw_session=abc123; Path=/; HttpOnly"}});
+        return Page("<p>credits</p>");
+    };
+    PageLoader loader(30);
+    const QByteArray body = "login=N0CALL&password=x";
+    loader.Navigate(server.url("/lotwuser/default"), &body);
+    QTRY_COMPARE(loader.ReadyState(), 4);
+    loader.Navigate(server.url("/lotwuser/accountcredits?aw_id=DXCC-CW"));
+    QTRY_COMPARE(loader.ReadyState(), 4);
+    loader.Navigate(server.url("/lotwuser/qsodetail?qso=1"));
+    QTRY_COMPARE(loader.ReadyState(), 4);
+
+    QCOMPARE(server.requests.size(), 3);
+    QVERIFY(!server.requests[0].hasHeader("Cookie"));
+    QCOMPARE(server.requests[1].header("Cookie"), QByteArray("lotw_session=abc123"));
+    QCOMPARE(server.requests[2].header("Cookie"), QByteArray("lotw_session=abc123"));
+}
+
+void TestPageLoader::keepAlive()
+{
+    TestHttpServer server;
+    server.handler = [](const TestHttpServer::Request&) { return Page("<p>page</p>"); };
+    PageLoader loader(30);
+    for (const char* path : {"/first", "/second", "/third"}) {
+        loader.Navigate(server.url(path));
+        QTRY_COMPARE(loader.ReadyState(), 4);
+        QCOMPARE(loader.FailureReason(), QString());
+    }
+    QCOMPARE(server.requests.size(), 3);
+    QCOMPARE(server.connections, 1);
+}
+
+// The login reply of a web site is often a redirect; the page behind it is what counts.
+void TestPageLoader::redirectsFollowed()
+{
+    TestHttpServer server;
+    server.handler = [&server](const TestHttpServer::Request& request) {
+        if (request.target == "/lotwuser/default") {
+            Reply reply = Page("<p>moved</p>", {{"Location", "/lotwuser/home"}});
+            reply.status = "303 See Other";
+            return reply;
+        }
+        return Page("<p>Your QSOs</p>");
+    };
+    PageLoader loader(30);
+    const QByteArray body = "login=N0CALL&password=x";
+    loader.Navigate(server.url("/lotwuser/default"), &body);
+    QTRY_COMPARE(loader.ReadyState(), 4);
+
+    QCOMPARE(loader.FailureReason(), QString());
+    QCOMPARE(loader.Document()->body().innerText(), QString("Your QSOs"));
+    QCOMPARE(loader.Document()->url(), server.url("/lotwuser/home"));
+    QCOMPARE(server.requests.size(), 2);
+    QCOMPARE(server.requests[1].method, QByteArray("GET"));
+    QCOMPARE(server.requests[1].target, QByteArray("/lotwuser/home"));
+}
+
+void TestPageLoader::httpErrors_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("500") << QByteArray("500 Internal Server Error")
+                         << "HTTP 500 Internal Server Error";
+    QTest::newRow("503, own phrase")
+        << QByteArray("503 Down For Maintenance") << "HTTP 503 Down For Maintenance";
+    QTest::newRow("404 without phrase") << QByteArray("404 ") << "HTTP 404 Not Found";
+    QTest::newRow("400") << QByteArray("400 Bad Request") << "HTTP 400 Bad Request";
+    QTest::newRow("unusual code without phrase") << QByteArray("599 ") << "HTTP 599";
+    QTest::newRow("200 is no failure") << QByteArray("200 OK") << "";
+}
+
+void TestPageLoader::httpErrors()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QString, reason);
+    TestHttpServer server;
+    server.handler = [status](const TestHttpServer::Request&) {
+        Reply reply = Page("<html><body><h1>Server trouble</h1></body></html>");
+        reply.status = status;
+        return reply;
+    };
+    PageLoader loader(30);
+    loader.Navigate(server.url("/lotwuser/default"));
+    QTRY_COMPARE(loader.ReadyState(), 4);
+    QCOMPARE(loader.FailureReason(), reason);
+    // The body the server sent is the page, tested like any other.
+    QCOMPARE(loader.Document()->body().innerText(), QString("Server trouble"));
+}
+
+void TestPageLoader::noDataTimeout_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("no answer") << int(Action::Silent);
+    QTest::newRow("stalls in the body") << int(Action::Partial);
+}
+
+void TestPageLoader::noDataTimeout()
+{
+    QFETCH(int, action);
+    TestHttpServer server;
+    server.handler = [action](const TestHttpServer::Request&) {
+        Reply reply = Page("<p>Your QSOs and a lot more</p>");
+        reply.action = Action(action);
+        reply.partialBytes = 6;
+        return reply;
+    };
+    PageLoader loader(1);
+    loader.Navigate(server.url("/lotwuser/default"));
+    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 10000);
+    QCOMPARE(loader.FailureReason(), QString("connection timed out"));
+    QVERIFY(!loader.Document()->body().innerText().contains("Your QSOs"));
+}
+
+// The time limit counts silence, not the length of the whole load.
+void TestPageLoader::slowButSteadyLoadCompletes()
+{
+    TestHttpServer server;
+    const QByteArray body = "<p>" + QByteArray("Your QSOs ").repeated(30) + "</p>";
+    server.handler = [body](const TestHttpServer::Request&) {
+        Reply reply = Page(body);
+        reply.action = Action::Trickle;
+        reply.chunks = 6;
+        reply.chunkMs = 400;
+        return reply;
+    };
+    PageLoader loader(1);
+    loader.Navigate(server.url("/slow"));
+    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 10000);
+    QCOMPARE(loader.FailureReason(), QString());
+    QCOMPARE(loader.Document()->body().innerText().count("Your QSOs"), 30);
+}
+
+void TestPageLoader::droppedConnection_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("before the answer") << int(Action::Drop);
+    QTest::newRow("inside the body") << int(Action::PartialThenDrop);
+}
+
+void TestPageLoader::droppedConnection()
+{
+    QFETCH(int, action);
+    TestHttpServer server;
+    server.handler = [action](const TestHttpServer::Request&) {
+        Reply reply = Page("<p>Your QSOs and a lot more</p>");
+        reply.action = Action(action);
+        reply.partialBytes = 6;
+        return reply;
+    };
+    PageLoader loader(30);
+    const QByteArray body = "login=N0CALL&password=x";
+    loader.Navigate(server.url("/lotwuser/default"), &body);
+    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 10000);
+    QVERIFY(!loader.FailureReason().isEmpty());
+    QVERIFY2(loader.FailureReason() != "connection timed out", qPrintable(loader.FailureReason()));
+    QVERIFY(!loader.Document()->body().innerText().contains("Your QSOs"));
+}
+
+void TestPageLoader::connectionRefused()
+{
+    quint16 port;
+    {
+        QTcpServer probe; // a port that was free a moment ago and has no listener now
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    PageLoader loader(30);
+    loader.Navigate(QUrl(QString("http://127.0.0.1:%1/lotwuser/default").arg(port)));
+    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 10000);
+    QVERIFY2(loader.FailureReason().contains("refused", Qt::CaseInsensitive),
+             qPrintable(loader.FailureReason()));
+    QCOMPARE(loader.Document()->body().innerText(), QString());
+}
+
+void TestPageLoader::nextNavigationReplacesRunningLoad()
+{
+    TestHttpServer server;
+    server.handler = [](const TestHttpServer::Request& request) {
+        Reply reply = Page("<p>second</p>");
+        if (request.target == "/hangs")
+            reply.action = Action::Silent;
+        return reply;
+    };
+    PageLoader loader(30);
+    loader.Navigate(server.url("/hangs"));
+    QTRY_COMPARE(server.requests.size(), 1);
+    loader.Navigate(server.url("/second"));
+    QTRY_COMPARE(loader.ReadyState(), 4);
+    QCOMPARE(loader.FailureReason(), QString());
+    QCOMPARE(loader.Document()->body().innerText(), QString("second"));
+}
+
+QTEST_GUILESS_MAIN(TestPageLoader)
+#include "tst_pageloader.moc"

@@ -1,0 +1,199 @@
+// bench-reconcile [CREDITS]: unpacks the big fixture logbook, makes a credit file of CREDITS
+// (default 5,000) credits from its rows, most of them matching, and times "Verify" through the
+// window: opening and indexing the logbook, then the credits. For reference it then does the
+// same two counts per credit with SQLite over the same rows, indexed on call, band, mode and
+// begin time.
+#include "adif/AdifFile.h"
+#include "adif/CreditLineReader.h"
+#include "adif/TQsl.h"
+#include "app/TMainForm.h"
+#include "logbook/JetLogbookEngine.h"
+#include "logbook/JetTableReader.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Stopwatch
+{
+    QElapsedTimer wall;
+    double cpu0 = CpuSeconds();
+    Stopwatch() { wall.start(); }
+    QString Report() const
+    {
+        return QStringLiteral("%1 ms wall, %2 ms CPU")
+            .arg(wall.nsecsElapsed() / 1e6, 0, 'f', 1)
+            .arg((CpuSeconds() - cpu0) * 1000, 0, 'f', 1);
+    }
+};
+
+QByteArray Field(const QByteArray& name, const QByteArray& value)
+{
+    return "<" + name + ":" + QByteArray::number(value.size()) + ">" + value;
+}
+
+QDateTime FromDays(double days)
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)
+        .addMSecs(std::llround(days * 86400000.0));
+}
+
+void Check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int creditCount = argc > 1 ? std::atoi(argv[1]) : 5000;
+
+    QTemporaryDir dir;
+    const QString logbook = dir.filePath(QStringLiteral("big.mdb"));
+    QProcess unpack;
+    unpack.setStandardOutputFile(logbook);
+    unpack.start(QStringLiteral("xz"), {QStringLiteral("-dc"), QStringLiteral(DXCC_FIXTURES_DIR "/big-v2000.mdb.xz")});
+    if (!unpack.waitForFinished(-1) || unpack.exitCode() != 0) {
+        out << "cannot unpack the big fixture\n";
+        return 1;
+    }
+
+    const std::vector<LogbookQso> rows = ReadLogbookQsos(logbook);
+    QByteArrayList lines{"<EOH>"};
+    const size_t step = std::max<size_t>(1, rows.size() / creditCount);
+    for (size_t i = 0; i < rows.size() && lines.size() <= creditCount; i += step) {
+        const LogbookQso& q = rows[i];
+        if (!q.Call || !q.Band || !q.Mode || !q.QsoBegin || q.Call->isEmpty() || q.Band->isEmpty() || q.Mode->isEmpty())
+            continue;
+        QDateTime when = FromDays(*q.QsoBegin);
+        QByteArray call = q.Call->toLatin1();
+        if (lines.size() % 50 == 0)
+            when = when.addSecs(3600); // off in time
+        if (lines.size() % 100 == 1)
+            call = "ZZ9ZZZ"; // not in the log
+        lines << Field("CALL", call) + Field("QSO_DATE", when.toString(QStringLiteral("yyyyMMdd")).toLatin1()) +
+                     Field("TIME_ON", when.toString(QStringLiteral("HHmmss")).toLatin1()) +
+                     Field("BAND", q.Band->toLatin1()) + Field("MODE", q.Mode->toLatin1()) +
+                     Field("DXCC", "291") + Field("LOTW_QSL_RCVD", "V") + "<CREDIT_GRANTED:4>DXCC<EOR>";
+    }
+    const QString credits = dir.filePath(QStringLiteral("credits.adi"));
+    SaveAdifLines(lines, credits);
+    out << rows.size() << " logbook rows, " << lines.size() - 1 << " credits\n";
+
+    // The program: the two phases on their own, then "Verify" through the window.
+    {
+        Stopwatch open;
+        auto book = JetLogbookEngine().OpenDatabase(logbook, false);
+        out << "program, open and index:       " << open.Report() << '\n';
+        Stopwatch count;
+        TQsl qsl;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            ParseCreditLine(lines[i], qsl);
+            const double w = 1.0 / 1440;
+            if (book->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode, qsl.QsoDateTime - w, qsl.QsoDateTime + w) == 0)
+                book->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode);
+        }
+        out << "program, counts of the credits: " << count.Report() << '\n';
+    }
+    {
+        TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")), [&out](const QString& m) { out << m << '\n'; });
+        form.Edit3->setText(credits);
+        form.Edit4->setText(logbook);
+        Stopwatch verify;
+        form.ReconcileLogbook(true);
+        out << "program, whole Verify:          " << verify.Report() << "  (" << form.LogLines().last() << ")\n";
+    }
+
+    // SQLite over the same rows.
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    Check(sqlite3_exec(db, "CREATE TABLE qsos(call TEXT COLLATE NOCASE, band TEXT COLLATE NOCASE, "
+                           "mode TEXT COLLATE NOCASE, qso_begin REAL)", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt* insert = nullptr;
+    Check(sqlite3_prepare_v2(db, "INSERT INTO qsos VALUES(?,?,?,?)", -1, &insert, nullptr), db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const LogbookQso& q : rows) {
+        const auto bindText = [insert](int at, const std::optional<QString>& t) {
+            if (t)
+                sqlite3_bind_text(insert, at, t->toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(insert, at);
+        };
+        bindText(1, q.Call);
+        bindText(2, q.Band);
+        bindText(3, q.Mode);
+        if (q.QsoBegin)
+            sqlite3_bind_double(insert, 4, *q.QsoBegin);
+        else
+            sqlite3_bind_null(insert, 4);
+        Check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+    {
+        Stopwatch index;
+        Check(sqlite3_exec(db, "CREATE INDEX qsos_key ON qsos(call, band, mode, qso_begin)", nullptr, nullptr, nullptr), db);
+        out << "sqlite, build the index:        " << index.Report() << '\n';
+    }
+    sqlite3_stmt* first = nullptr;
+    sqlite3_stmt* second = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM qsos WHERE call=?1 AND band=?2 AND mode=?3 "
+                                 "AND qso_begin BETWEEN ?4 AND ?5", -1, &first, nullptr), db);
+    Check(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM qsos WHERE call=?1 AND band=?2 AND mode=?3",
+                             -1, &second, nullptr), db);
+    {
+        Stopwatch count;
+        TQsl qsl;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            ParseCreditLine(lines[i], qsl);
+            const double w = 1.0 / 1440;
+            for (sqlite3_stmt* s : {first, second}) {
+                sqlite3_bind_text(s, 1, qsl.Callsign.constData(), int(qsl.Callsign.size()), SQLITE_STATIC);
+                sqlite3_bind_text(s, 2, qsl.Band.constData(), int(qsl.Band.size()), SQLITE_STATIC);
+                sqlite3_bind_text(s, 3, qsl.Mode.constData(), int(qsl.Mode.size()), SQLITE_STATIC);
+            }
+            sqlite3_bind_double(first, 4, qsl.QsoDateTime - w);
+            sqlite3_bind_double(first, 5, qsl.QsoDateTime + w);
+            Check(sqlite3_step(first), db);
+            const int n = sqlite3_column_int(first, 0);
+            sqlite3_reset(first);
+            if (n == 0) {
+                Check(sqlite3_step(second), db);
+                sqlite3_reset(second);
+            }
+        }
+        out << "sqlite, counts of the credits:  " << count.Report() << '\n';
+    }
+    sqlite3_finalize(first);
+    sqlite3_finalize(second);
+    sqlite3_close(db);
+    return 0;
+}

@@ -1,0 +1,137 @@
+// lotw-sample-server: a stand-in for the LoTW web site, for tests and demonstrations.
+#include "CreditDataSet.h"
+#include "SampleServer.h"
+#include "ServerOptions.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+const char* const Usage =
+    "Usage: lotw-sample-server [options] [DATA-FILE]\n"
+    "Serves the credits of DATA-FILE (the built-in sample set when none is given) on 127.0.0.1.\n"
+    "  --port N                       port to listen on; 0 (default) picks a free one\n"
+    "  --user NAME --password TEXT    an account that may log in (repeat for more)\n"
+    "  --generate N                   N made-up credits for the first account, no DATA-FILE\n"
+    "  --request-log FILE             write every request received to FILE\n"
+    "  --slow-page PART SECONDS       answer requests whose path and query hold PART late\n"
+    "  --fail-500 PART                answer them with \"500 Internal Server Error\"\n"
+    "  --drop PART                    close their connection without an answer\n"
+    "  --redirect PART                redirect them to the login form\n"
+    "  --blank-page PART              answer them with a page that has none of the expected texts\n"
+    "  --no-heading PART              detail pages without the \"Worked Station\" heading row\n"
+    "  --no-table AWARD_ID            that award's credit list has no credits table\n"
+    "  --bad-table AWARD_ID           that list names \"creditsTable\" but no element has the id\n"
+    "Prints \"listening on PORT\" once it accepts connections.\n";
+
+struct Arguments
+{
+    ServerOptions Options;
+    quint16 Port = 0;
+    int Generate = -1;
+    QString DataFile;
+};
+
+Arguments ParseArguments(const QStringList& args)
+{
+    Arguments parsed;
+    QByteArrayList users, passwords;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const auto value = [&]() -> QByteArray {
+            if (i + 1 >= args.size())
+                throw std::runtime_error(arg.toStdString() + " needs a value");
+            return args[++i].toUtf8();
+        };
+        const auto number = [&](double low, double high) {
+            bool ok = false;
+            const double n = value().toDouble(&ok);
+            if (!ok || n < low || n > high)
+                throw std::runtime_error(arg.toStdString() + " needs a number from " +
+                                         std::to_string(int(low)) + " to " +
+                                         std::to_string(int(high)));
+            return n;
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            std::exit(0);
+        } else if (arg == "--port") {
+            parsed.Port = quint16(number(0, 65535));
+        } else if (arg == "--user") {
+            users << value();
+        } else if (arg == "--password") {
+            passwords << value();
+        } else if (arg == "--generate") {
+            parsed.Generate = int(number(0, 1000000));
+        } else if (arg == "--request-log") {
+            parsed.Options.RequestLogPath = QString::fromUtf8(value());
+        } else if (arg == "--slow-page") {
+            const QByteArray part = value();
+            parsed.Options.SlowPages.append({part, number(0, 3600)});
+        } else if (arg == "--fail-500") {
+            parsed.Options.Fail500 << value();
+        } else if (arg == "--drop") {
+            parsed.Options.Drop << value();
+        } else if (arg == "--redirect") {
+            parsed.Options.Redirect << value();
+        } else if (arg == "--blank-page") {
+            parsed.Options.BlankPage << value();
+        } else if (arg == "--no-heading") {
+            parsed.Options.NoHeading << value();
+        } else if (arg == "--no-table") {
+            parsed.Options.NoTable << value();
+        } else if (arg == "--bad-table") {
+            parsed.Options.BadTable << value();
+        } else if (arg.startsWith("-") || !parsed.DataFile.isEmpty()) {
+            throw std::runtime_error("unexpected argument " + arg.toStdString());
+        } else {
+            parsed.DataFile = arg;
+        }
+    }
+    if (users.isEmpty() || users.size() != passwords.size())
+        throw std::runtime_error("give each account as --user NAME --password TEXT");
+    for (qsizetype i = 0; i < users.size(); ++i)
+        parsed.Options.Accounts.append({users[i], passwords[i]});
+    if (parsed.Generate >= 0 && !parsed.DataFile.isEmpty())
+        throw std::runtime_error("--generate and a DATA-FILE exclude each other");
+    return parsed;
+}
+
+CreditDataSet LoadData(const Arguments& args)
+{
+    if (args.Generate >= 0)
+        return CreditDataSet::Generate(args.Options.Accounts.first().first, args.Generate);
+    const QString path =
+        args.DataFile.isEmpty() ? QStringLiteral(":/sample-credits.txt") : args.DataFile;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    try {
+        return CreditDataSet::Parse(file.readAll());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path.toStdString() + ", " + e.what());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        const Arguments args = ParseArguments(app.arguments());
+        SampleServer server(LoadData(args), args.Options);
+        server.Listen(args.Port);
+        std::printf("listening on %u\n", unsigned(server.Port()));
+        std::fflush(stdout);
+        return app.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lotw-sample-server: %s\n%s", e.what(), Usage);
+        return 2;
+    }
+}
