@@ -349,7 +349,7 @@ private slots:
         window.Fill("K1ABC", Password);
         QVERIFY(window.Download());
         QCOMPARE(window.Errors, QStringList());
-        QVERIFY(window.Form().LogLines().contains("16 credits found."));
+        QVERIFY(window.Form().LogLines().contains("17 credits found."));
         QCOMPARE(window.Form().LogLines().filter("Error").join('\n'), QString());
         QCOMPARE(window.CreditFile(), TestData("sample-credits.adi"));
     }

@@ -1,0 +1,99 @@
+#include "DownloadTestWindow.h"
+#include "LogbookExport.h"
+#include "SampleServerProcess.h"
+#include "app/TMainForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// The whole flow through the window: "Download" from the sample LoTW server, then "Verify",
+// "Write" and "Verify" again against a copy of the sample logbook.
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    static QString Record(TMainForm& form, const QByteArray& part)
+    {
+        for (const QByteArray& line : *form.AdifLines)
+            if (line.contains(part))
+                return QString::fromLatin1(line);
+        return QStringLiteral("<no record with %1>").arg(QString::fromLatin1(part));
+    }
+
+    static QStringList Findings(TMainForm& form, bool checkOnly)
+    {
+        QStringList lines = form.LogLines();
+        const QString opening = checkOnly ? QStringLiteral("Comparing credit data to the DxKeeper database...")
+                                          : QStringLiteral("Writing credit data to the DxKeeper database...");
+        if (lines.value(0) != opening)
+            return {QStringLiteral("<opening line missing>")};
+        return lines.mid(checkOnly ? 3 : 4);
+    }
+
+private slots:
+    void downloadVerifyWriteVerify()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}, SampleServerProcess::DataSet::BuiltInSample), QString());
+        DownloadTestWindow window(server.BaseAddress());
+        TMainForm& form = window.Form();
+        window.Fill(QStringLiteral("K1ABC"), QStringLiteral("s3cret pass&word"));
+        QVERIFY(window.Download());
+        QCOMPARE(window.Errors, QStringList());
+        QCOMPARE(form.LogLines().last(), QStringLiteral("Done"));
+
+        const QString logbook = QFileInfo(window.CreditFilePath()).absolutePath() + QStringLiteral("/log.mdb");
+        QVERIFY(QFile::copy(QStringLiteral(DXCC_FIXTURES_DIR "/small-v2000.mdb"), logbook));
+        QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        form.Edit4->setText(logbook);
+        form.ApplicationEvents1Idle();
+        QVERIFY(form.BitBtn2->isEnabled());
+        const LogbookExport before = LogbookExport::Read(logbook);
+        QVERIFY(before.ok);
+
+        const QStringList findings = {
+            "wrn: Wrong date:   " + Record(form, "DL1ABC"),
+            "ERR: Not in log:   " + Record(form, "OH0ZZZ"),
+            "ERR: 3 QSO in log: " + Record(form, "143030"),
+            "ERR: Wrong date:   " + Record(form, "20220601"),
+            "",
+        };
+        const QString summary = QStringLiteral("17 ADIF lines processed, 14 QSO's %1, 3 errors, 1 warnings.");
+
+        form.BitBtn2->click();
+        QCOMPARE(window.Errors, QStringList());
+        QCOMPARE(Findings(form, true), findings + QStringList{summary.arg("verified")});
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
+
+        form.BitBtn3->click();
+        QCOMPARE(window.Errors, QStringList());
+        QCOMPARE(form.LogLines().value(3), QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
+        QCOMPARE(Findings(form, false), findings + QStringList{summary.arg("updated")});
+        const LogbookExport after = LogbookExport::Read(logbook);
+        const QString lotw = QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD");
+        const QString paper = QStringLiteral("QSL_Rcvd");
+        QStringList changed;
+        for (const auto& [qso, column] : QList<std::pair<QString, QString>>{
+                 {"1", lotw}, {"10", lotw}, {"11", lotw}, {"13", lotw}, {"15", lotw}, {"16", paper},
+                 {"17", lotw}, {"18", lotw}, {"19", paper}, {"20", lotw}, {"23", lotw}, {"6", lotw}, {"7", lotw}})
+            changed << QStringLiteral("%1/%2: %3 -> V").arg(qso, column, before.Cell(qso, column));
+        QCOMPARE(LogbookExport::Differences(before, after), changed);
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook + ".bak")), QStringList());
+
+        form.BitBtn2->click();
+        QCOMPARE(Findings(form, true), findings + QStringList{summary.arg("verified")});
+        QCOMPARE(LogbookExport::Differences(after, LogbookExport::Read(logbook)), QStringList());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_endtoend.moc"
