@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -45,11 +46,20 @@ QIcon TwoStateIcon(const QString& normal, const QString& disabled = {})
     return icon;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
+// A label at its place; where the desktop's font is wider than the room up to the next
+// label, its font is made smaller until the caption fits.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
+                  int room = 0)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->move(x, y);
+    if (room > 0) {
+        QFont f = parent->font();
+        while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(text) > room)
+            f.setPixelSize(f.pixelSize() - 1);
+        label->setFont(f);
+    }
     label->adjustSize();
     return label;
 }
@@ -128,10 +138,11 @@ void TMainForm::BuildControls()
     setMinimumSize(670, 218);
 
     Panel1 = MakePanel(this, "Panel1", 65);
+    Panel1->setFont(formFont);
     Panel1->setToolTip(QString::fromLatin1(PanelHint));
-    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("LotW Username"), 9, 8);
+    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("LotW Username"), 9, 8, 84);
     Edit1 = MakeEdit(Panel1, "Edit1", {9, 22, 80, 21});
-    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("LotW Password"), 95, 8);
+    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("LotW Password"), 95, 8, 86);
     Edit2 = MakeEdit(Panel1, "Edit2", {95, 22, 82, 21});
     Edit2->setEchoMode(QLineEdit::Password);
     Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Save Credits to ADIF File"), 183, 8);
