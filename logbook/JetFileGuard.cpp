@@ -19,6 +19,11 @@ quint32 Get32(const unsigned char* p)
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
+int Get16(const unsigned char* p)
+{
+    return p[0] | p[1] << 8;
+}
+
 } // namespace
 
 void JetFileGuard::Damaged(const QString& path, const QString& what)
@@ -84,26 +89,44 @@ void JetFileGuard::CheckDefinitionPages(quint32 tdefPage) const
 
 // libmdb finds a table's data pages through its usage map and ends the scan quietly at the
 // first one it cannot read, as if the table ended there; a page outside the file is damage.
-void JetFileGuard::CheckUsageMap(const MdbTableDef* table) const
+// The table definition names the row that holds the map.
+void JetFileGuard::CheckUsageMap(quint32 tdefPage, const QString& tableName) const
 {
-    const unsigned char* map = table->usage_map;
-    const size_t size = table->map_sz;
-    if (!map || size < 1)
-        Damaged(Path,
-                QStringLiteral("table %1 has no usage map").arg(QString::fromUtf8(table->name)));
-    const QString what =
-        QStringLiteral("the usage map of table %1").arg(QString::fromUtf8(table->name));
+    const QString what = QStringLiteral("the definition of table %1").arg(tableName);
+    const quint32 pageRow = Get32(ReadPage(tdefPage, what) + Mdb->fmt->tab_usage_map_offset);
+    const int rowCountAt = Mdb->fmt->row_count_offset;
+    const int pageSize = int(Mdb->fmt->pg_size);
+    const unsigned char* page = ReadPage(pageRow >> 8, what);
+    const int row = int(pageRow & 0xff);
+    if (row >= Get16(page + rowCountAt))
+        Damaged(Path, QStringLiteral("the usage map of table %1 is missing").arg(tableName));
+    const int start = Get16(page + rowCountAt + 2 + 2 * row) & 0x1fff;
+    const int end = row == 0 ? pageSize : Get16(page + rowCountAt + 2 * row) & 0x1fff;
+    if (start >= end || end > pageSize)
+        Damaged(Path, QStringLiteral("the usage map of table %1 is missing").arg(tableName));
+    CheckMapBytes(QByteArray(reinterpret_cast<const char*>(page) + start, end - start), tableName);
+}
+
+void JetFileGuard::CheckMapBytes(const QByteArray& bytes, const QString& tableName) const
+{
+    const auto* map = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    if (size < 1)
+        Damaged(Path, QStringLiteral("table %1 has no usage map").arg(tableName));
+    const QString what = QStringLiteral("the usage map of table %1").arg(tableName);
+    auto outside = [&](quint64 page) {
+        Damaged(Path, QStringLiteral("%1 names page %2, outside the file").arg(what).arg(page));
+    };
     if (map[0] == 0) {
         if (size < 5)
             return;
         const quint64 first = Get32(map + 1);
         for (size_t i = 0; i < (size - 5) * 8; ++i) {
             if ((map[5 + i / 8] & (1 << (i % 8))) && first + i >= PageCount)
-                Damaged(
-                    Path,
-                    QStringLiteral("%1 names page %2, outside the file").arg(what).arg(first + i));
+                outside(first + i);
         }
     } else if (map[0] == 1) {
+        // Each entry names a map page whose bits stand for the following pages of the file.
         const quint64 pagesPerMapPage = quint64(Mdb->fmt->pg_size - 4) * 8;
         for (size_t index = 0; index < (size - 1) / 4; ++index) {
             const quint32 mapPage = Get32(map + 1 + index * 4);
@@ -112,9 +135,7 @@ void JetFileGuard::CheckUsageMap(const MdbTableDef* table) const
             const unsigned char* bits = ReadPage(mapPage, what) + 4;
             for (quint64 i = 0; i < pagesPerMapPage; ++i) {
                 if ((bits[i / 8] & (1 << (i % 8))) && index * pagesPerMapPage + i >= PageCount)
-                    Damaged(Path, QStringLiteral("%1 names page %2, outside the file")
-                                      .arg(what)
-                                      .arg(index * pagesPerMapPage + i));
+                    outside(index * pagesPerMapPage + i);
             }
         }
     }

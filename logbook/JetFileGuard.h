@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -27,10 +28,13 @@ public:
     const unsigned char* ReadPage(quint32 page, const QString& what) const;
     // The table definition starting on `tdefPage` and its continuation pages.
     void CheckDefinitionPages(quint32 tdefPage) const;
-    // Every data page that the table's usage map names lies inside the file.
-    void CheckUsageMap(const MdbTableDef* table) const;
+    // Every data page that the usage map of the table defined on `tdefPage` names lies inside
+    // the file.
+    void CheckUsageMap(quint32 tdefPage, const QString& tableName) const;
 
 private:
+    void CheckMapBytes(const QByteArray& bytes, const QString& tableName) const;
+
     MdbHandle* Mdb;
     QString Path;
     quint32 PageCount;

@@ -1,27 +1,20 @@
 #include "logbook/JetPageWriter.h"
 
+#include "logbook/JetPageAllocator.h"
+#include "logbook/JetPageFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 [[noreturn]] void Fail(const QString& message)
 {
     throw std::runtime_error(message.toStdString());
-}
-
-QString SystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // The database header page is scrambled from offset 0x18 on with RC4 under a fixed key; the
@@ -98,104 +91,85 @@ JetPageWriter::JetPageWriter(const QString& path, const QString& tableName,
     : Path(path), Writable(columnsToWrite)
 {
     CheckNoLockFile(path);
-    Fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (Fd < 0)
-        Fail(QStringLiteral("Cannot open the logbook \"%1\" for writing: %2")
-                 .arg(path, SystemError()));
-    try {
-        struct stat status = {};
-        if (::fstat(Fd, &status) != 0)
-            Fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, SystemError()));
-        PageCount = quint32(status.st_size / JetPageSize);
-        QByteArray header(JetPageSize, '\0');
-        if (PageCount == 0 || ::pread(Fd, header.data(), JetPageSize, 0) != JetPageSize)
-            Fail(QStringLiteral("\"%1\" is not an Access database").arg(path));
-        CheckHeader(header, path);
+    File = std::make_unique<JetPageFile>(path);
+    const QByteArray header = File->ReadHeaderPage();
+    if (header.isEmpty())
+        Fail(QStringLiteral("\"%1\" is not an Access database").arg(path));
+    CheckHeader(header, path);
 
-        Codec.emplace(ReadJetTableInfo(path, tableName));
-        const JetTableInfo& table = Codec->Table();
-        for (const QString& name : columnsToWrite) {
-            const JetColumnInfo* column = table.Find(name);
-            if (!column)
-                Fail(QStringLiteral("The table %1 of \"%2\" has no column %3")
-                         .arg(table.Name, path, name));
-            if (column->Type != JetTypeCode::Text)
-                Fail(QStringLiteral("The column %1 of table %2 in \"%3\" is not a text column")
-                         .arg(column->Name, table.Name, path));
-            if (column->Indexed)
-                Fail(QStringLiteral("The column %1 of table %2 in \"%3\" is part of an index; "
-                                    "an indexed column cannot be updated")
-                         .arg(column->Name, table.Name, path));
-        }
-    } catch (...) {
-        ::close(Fd);
-        throw;
+    Codec.emplace(ReadJetTableInfo(path, tableName));
+    const JetTableInfo& table = Codec->Table();
+    for (const QString& name : columnsToWrite) {
+        const JetColumnInfo* column = table.Find(name);
+        if (!column)
+            Fail(QStringLiteral("The table %1 of \"%2\" has no column %3")
+                     .arg(table.Name, path, name));
+        if (column->Type != JetTypeCode::Text)
+            Fail(QStringLiteral("The column %1 of table %2 in \"%3\" is not a text column")
+                     .arg(column->Name, table.Name, path));
+        if (column->Indexed)
+            Fail(QStringLiteral("The column %1 of table %2 in \"%3\" is part of an index; "
+                                "an indexed column cannot be updated")
+                     .arg(column->Name, table.Name, path));
     }
+    Allocator = std::make_unique<JetPageAllocator>(*File, *Codec);
+    Mover = std::make_unique<JetRowMover>(*File, *Codec, *Allocator);
 }
 
-JetPageWriter::~JetPageWriter()
-{
-    if (Fd >= 0)
-        ::close(Fd);
-}
+JetPageWriter::~JetPageWriter() = default;
 
 QByteArray JetPageWriter::ReadPage(quint32 page) const
 {
-    if (page == 0 || page >= PageCount)
-        Fail(QStringLiteral("page %1 lies outside the file").arg(page));
-    QByteArray bytes(JetPageSize, '\0');
-    const ssize_t got = ::pread(Fd, bytes.data(), JetPageSize, off_t(page) * JetPageSize);
-    if (got != JetPageSize)
-        Fail(QStringLiteral("cannot read page %1: %2")
-                 .arg(page)
-                 .arg(got < 0 ? SystemError() : QStringLiteral("short read")));
-    return bytes;
+    return File->Read(page);
 }
 
 void JetPageWriter::WritePage(quint32 page, const QByteArray& bytes)
 {
-    const off_t at = off_t(page) * JetPageSize;
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::pwrite(Fd, bytes.constData() + done, size_t(bytes.size() - done), at + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            Fail(QStringLiteral("cannot write page %1: %2")
-                     .arg(page)
-                     .arg(n < 0 ? SystemError() : QStringLiteral("nothing written")));
-        done += n;
-    }
+    File->Write(page, bytes);
+    Allocator->Written(page, bytes);
 }
 
 void JetPageWriter::Flush()
 {
-    if (::fsync(Fd) != 0)
-        Fail(
-            QStringLiteral("Cannot write the logbook \"%1\" to disk: %2").arg(Path, SystemError()));
+    File->Sync();
 }
 
-bool JetPageWriter::IsOverflowTarget(quint32 page, int row)
+int JetPageWriter::RowsMoved() const
+{
+    return Mover->RowsMoved();
+}
+
+int JetPageWriter::PagesAdded() const
+{
+    return Allocator->PagesAdded();
+}
+
+std::optional<JetRowPlace> JetPageWriter::PointerTo(JetRowPlace data)
 {
     if (!OverflowTargets) {
         // An overflow row is known only by the pointer that leads to it: look at every data
         // page of the table once. Pages that do not decode hide nothing that could be trusted.
-        std::set<std::pair<quint32, int>> targets;
-        for (quint32 number = 1; number < PageCount; ++number) {
+        std::map<JetRowPlace, JetRowPlace> targets;
+        for (quint32 number = 1; number < File->PageCount(); ++number) {
             const QByteArray bytes = ReadPage(number);
             if (bytes[0] != 0x01)
                 continue;
             try {
                 const JetDataPage layout = Codec->DecodePage(bytes, number);
                 for (int i = 0; i < int(layout.Rows.size()); ++i)
-                    if (layout.Rows[i].Overflow() && !layout.Rows[i].Deleted())
-                        targets.insert(JetRowCodec::OverflowTarget(bytes, layout, i));
+                    if (layout.Rows[i].Overflow() && !layout.Rows[i].Deleted()) {
+                        const auto [page, row] = JetRowCodec::OverflowTarget(bytes, layout, i);
+                        targets[{page, row}] = {number, i};
+                    }
             } catch (const std::runtime_error&) {
             }
         }
         OverflowTargets = std::move(targets);
     }
-    return OverflowTargets->count({page, row}) != 0;
+    const auto it = OverflowTargets->find(data);
+    if (it == OverflowTargets->end())
+        return std::nullopt;
+    return it->second;
 }
 
 namespace {
@@ -368,13 +342,23 @@ void JetPageWriter::SetText(quint32 page, int row, const QString& column, const 
                      .arg(info->Size / 2));
         const size_t columnIndex = size_t(info - table.Columns.data());
 
+        // An overflow row this writer moved on is found through its pointer.
+        if (const auto it = Forward.find({page, row}); it != Forward.end())
+            std::tie(page, row) = std::pair(it->second.Page, it->second.Row);
         QByteArray bytes = ReadPage(page);
         JetDataPage layout = Codec->DecodePage(bytes, page);
         if (row < 0 || row >= int(layout.Rows.size()))
             Fail(QStringLiteral("page %1 has no row %2").arg(page).arg(row));
         const JetRowSlot slot = layout.Rows[size_t(row)];
-        if (slot.Deleted() && (slot.Overflow() || !IsOverflowTarget(page, row)))
-            Fail(QStringLiteral("row %1 on page %2 is deleted").arg(row).arg(page));
+        // The row's place in the table: where its pointer is, when it is an overflow row.
+        JetRowPlace home{page, row};
+        if (slot.Deleted()) {
+            const std::optional<JetRowPlace> pointer =
+                slot.Overflow() ? std::nullopt : PointerTo({page, row});
+            if (!pointer)
+                Fail(QStringLiteral("row %1 on page %2 is deleted").arg(row).arg(page));
+            home = *pointer;
+        }
         if (slot.Overflow()) {
             const auto [targetPage, targetRow] = JetRowCodec::OverflowTarget(bytes, layout, row);
             bytes = ReadPage(targetPage);
@@ -397,10 +381,24 @@ void JetPageWriter::SetText(quint32 page, int row, const QString& column, const 
         const QByteArray stored = StoredForm(value, old, *info);
         if (old.State == JetCell::Value && old.Bytes == stored)
             return; // the row holds the value already, in that form
-        QByteArray changed = bytes;
-        Codec->SetVariableCell(changed, layout, row, *info, stored);
-        Verify(bytes, layout, changed, row, columnIndex, value);
-        WritePage(page, changed);
+        const QByteArray grown = Codec->RowWithVariableCell(bytes, layout, row, *info, stored);
+        if (grown.size() - layout.Rows[size_t(row)].Length() <= layout.FreeSpace) {
+            QByteArray changed = bytes;
+            Codec->SetVariableCell(changed, layout, row, *info, stored);
+            Verify(bytes, layout, changed, row, columnIndex, value);
+            WritePage(page, changed);
+            return;
+        }
+        std::vector<JetCell> expected = cells;
+        expected[columnIndex] = JetCell{JetCell::Value, stored};
+        const JetRowPlace data{page, row};
+        const JetRowPlace moved = Mover->Move(home, data, grown, expected);
+        if (OverflowTargets) {
+            OverflowTargets->erase(data);
+            (*OverflowTargets)[moved] = home;
+        }
+        if (data != home)
+            Forward[data] = home;
     } catch (const std::runtime_error& e) {
         Fail(QStringLiteral("Cannot update the logbook \"%1\": %2")
                  .arg(Path, QString::fromUtf8(e.what())));

@@ -1,15 +1,20 @@
 #pragma once
 
 #include "logbook/JetRowCodec.h"
+#include "logbook/JetRowMover.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
+
+class JetPageAllocator;
+class JetPageFile;
 
 // A cell a row must still hold before it is changed. Value: QVariant() for NULL, a QString for
 // text, a double for a date/time or a number.
@@ -20,8 +25,9 @@ struct JetExpectedCell
 };
 
 // Changes text cells of a Jet 4 database in place, one 4,096-byte page at a time, without a
-// database engine. Only changes that keep every row on its page are made; everything else is
-// refused with the file unchanged.
+// database engine. A row that grows out of its page is moved to another data page of its table,
+// as Jet moves it (see JetRowMover), on a new page when none has room; what cannot be done that
+// way is refused with the file unchanged.
 class JetPageWriter
 {
 public:
@@ -34,17 +40,23 @@ public:
     JetPageWriter& operator=(const JetPageWriter&) = delete;
 
     // Sets text column `column` of the row at (page,row) to `value`, after checking that the
-    // row still holds `expect`. Reads the page, decodes, re-encodes, decodes again and checks
-    // that every other row/column reads as before, then writes the page. Throws on refusal
-    // with the file unchanged (that page not written).
+    // row still holds `expect`. (page,row) is the row's place in the table or the place of its
+    // data, or a place its data had earlier in the writer's life. Reads the page, decodes,
+    // re-encodes, decodes again and checks that every other row/column reads as before, then
+    // writes the page. A row that no longer fits its page is moved (JetRowMover). Throws on
+    // refusal with the file unchanged (that page not written).
     void SetText(quint32 page, int row, const QString& column, const QString& value,
                  const std::vector<JetExpectedCell>& expect);
     void Flush(); // fsync
 
+    int RowsMoved() const;
+    int PagesAdded() const;
+
 private:
     QByteArray ReadPage(quint32 page) const;
     void WritePage(quint32 page, const QByteArray& bytes);
-    bool IsOverflowTarget(quint32 page, int row);
+    // The place of the pointer that leads to the overflow row at `data`, if one does.
+    std::optional<JetRowPlace> PointerTo(JetRowPlace data);
     void CheckExpected(const std::vector<JetCell>& cells,
                        const std::vector<JetExpectedCell>& expect, const QString& where) const;
     QByteArray StoredForm(const QString& value, const JetCell& old,
@@ -53,10 +65,14 @@ private:
                 int row, size_t columnIndex, const QString& value) const;
 
     QString Path;
-    int Fd = -1;
-    quint32 PageCount = 0;
+    std::unique_ptr<JetPageFile> File;
     QStringList Writable;
     std::optional<JetRowCodec> Codec;
-    // The rows that overflow pointers lead to, found on first need.
-    std::optional<std::set<std::pair<quint32, int>>> OverflowTargets;
+    std::unique_ptr<JetPageAllocator> Allocator;
+    std::unique_ptr<JetRowMover> Mover;
+    // The rows that overflow pointers lead to, with the place of each pointer; found on first
+    // need.
+    std::optional<std::map<JetRowPlace, JetRowPlace>> OverflowTargets;
+    // Overflow rows moved on again: their old place, and the place of the pointer.
+    std::map<JetRowPlace, JetRowPlace> Forward;
 };

@@ -254,8 +254,9 @@ std::pair<quint32, int> JetRowCodec::OverflowTarget(const QByteArray& page,
     return {pointer >> 8, int(pointer & 0xFF)};
 }
 
-void JetRowCodec::SetVariableCell(QByteArray& page, const JetDataPage& layout, int row,
-                                  const JetColumnInfo& column, const QByteArray& bytes) const
+QByteArray JetRowCodec::RowWithVariableCell(const QByteArray& page, const JetDataPage& layout,
+                                            int row, const JetColumnInfo& column,
+                                            const QByteArray& bytes) const
 {
     if (page.size() != JetPageSize)
         Fail(QStringLiteral("page %1 is %2 bytes long, not %3")
@@ -287,13 +288,6 @@ void JetRowCodec::SetVariableCell(QByteArray& page, const JetDataPage& layout, i
     const int valueStart = l.VarOffsets[slotNo];
     const int valueEnd = l.VarOffsets[slotNo + 1];
     const int delta = int(bytes.size()) - (valueEnd - valueStart);
-    if (delta > layout.FreeSpace)
-        Fail(QStringLiteral("no room on page %1 for row %2 to grow by %3 bytes (%4 bytes free); "
-                            "moving rows to other pages is not supported")
-                 .arg(layout.Number)
-                 .arg(row)
-                 .arg(delta)
-                 .arg(layout.FreeSpace));
     newRow.replace(valueStart, valueEnd - valueStart, bytes);
     RowLayout n = l;
     n.Length = l.Length + delta;
@@ -303,7 +297,43 @@ void JetRowCodec::SetVariableCell(QByteArray& page, const JetDataPage& layout, i
         Put16(r + n.VarEntryAt(k), l.VarOffsets[k] + delta);
     r[n.MaskStart + column.ColNum / 8] =
         char(quint8(r[n.MaskStart + column.ColNum / 8]) | (1 << (column.ColNum % 8)));
+    return newRow;
+}
 
+void JetRowCodec::SetVariableCell(QByteArray& page, const JetDataPage& layout, int row,
+                                  const JetColumnInfo& column, const QByteArray& bytes) const
+{
+    const QByteArray newRow = RowWithVariableCell(page, layout, row, column, bytes);
+    const JetRowSlot& slot = layout.Rows[row];
+    const int delta = int(newRow.size()) - slot.Length();
+    if (delta > layout.FreeSpace)
+        Fail(QStringLiteral("no room on page %1 for row %2 to grow by %3 bytes (%4 bytes free); "
+                            "moving rows to other pages is not supported")
+                 .arg(layout.Number)
+                 .arg(row)
+                 .arg(delta)
+                 .arg(layout.FreeSpace));
+    ReplaceRow(page, layout, row, newRow, slot.Flags());
+}
+
+void JetRowCodec::ReplaceRow(QByteArray& page, const JetDataPage& layout, int row,
+                             const QByteArray& bytes, quint16 flags)
+{
+    if (page.size() != JetPageSize)
+        Fail(QStringLiteral("page %1 is %2 bytes long, not %3")
+                 .arg(layout.Number)
+                 .arg(page.size())
+                 .arg(JetPageSize));
+    if (row < 0 || row >= int(layout.Rows.size()))
+        Fail(QStringLiteral("page %1 has no row %2").arg(layout.Number).arg(row));
+    const JetRowSlot& slot = layout.Rows[row];
+    const int delta = int(bytes.size()) - slot.Length();
+    if (delta > layout.FreeSpace)
+        Fail(QStringLiteral("no room on page %1 for row %2 to grow by %3 bytes (%4 bytes free)")
+                 .arg(layout.Number)
+                 .arg(row)
+                 .arg(delta)
+                 .arg(layout.FreeSpace));
     // The rows below this one (lower offsets) move by the difference; so do the empty deleted
     // rows that share this row's start, as they sit below it.
     int lowest = slot.Start;
@@ -313,15 +343,77 @@ void JetRowCodec::SetVariableCell(QByteArray& page, const JetDataPage& layout, i
     std::memmove(p + lowest - delta, p + lowest, size_t(slot.Start - lowest));
     if (delta < 0)
         std::memset(p + lowest, 0, size_t(-delta));
-    std::memcpy(p + slot.Start - delta, newRow.constData(), size_t(newRow.size()));
+    std::memcpy(p + slot.Start - delta, bytes.constData(), size_t(bytes.size()));
     for (int i = 0; i < int(layout.Rows.size()); ++i) {
         const JetRowSlot& other = layout.Rows[i];
         const bool moves = i == row || other.Start < slot.Start ||
                            (other.Start == slot.Start && other.Length() == 0);
         if (moves)
-            Put16(p + PageHeaderSize + 2 * i, (other.Raw & FlagMask) | (other.Start - delta));
+            Put16(p + PageHeaderSize + 2 * i,
+                  (i == row ? (flags & FlagMask) : other.Flags()) | (other.Start - delta));
     }
     Put16(p + 2, layout.FreeSpace - delta);
+}
+
+int JetRowCodec::AppendRow(QByteArray& page, const JetDataPage& layout, const QByteArray& bytes,
+                           quint16 flags)
+{
+    if (page.size() != JetPageSize)
+        Fail(QStringLiteral("page %1 is %2 bytes long, not %3")
+                 .arg(layout.Number)
+                 .arg(page.size())
+                 .arg(JetPageSize));
+    const int count = int(layout.Rows.size());
+    if (count >= JetMaxRowsOnPage)
+        Fail(QStringLiteral("page %1 holds %2 rows, as many as a page can")
+                 .arg(layout.Number)
+                 .arg(count));
+    if (bytes.size() + 2 > layout.FreeSpace)
+        Fail(QStringLiteral("no room on page %1 for a row of %2 bytes (%3 bytes free)")
+                 .arg(layout.Number)
+                 .arg(bytes.size())
+                 .arg(layout.FreeSpace));
+    int lowest = JetPageSize;
+    for (const JetRowSlot& other : layout.Rows)
+        lowest = std::min(lowest, other.Start);
+    const int start = lowest - int(bytes.size());
+    char* p = page.data();
+    std::memcpy(p + start, bytes.constData(), size_t(bytes.size()));
+    Put16(p + PageHeaderSize + 2 * count, (flags & FlagMask) | start);
+    Put16(p + 12, count + 1);
+    Put16(p + 2, layout.FreeSpace - int(bytes.size()) - 2);
+    return count;
+}
+
+void JetRowCodec::SetRowFlags(QByteArray& page, const JetDataPage& layout, int row, quint16 flags)
+{
+    if (page.size() != JetPageSize || row < 0 || row >= int(layout.Rows.size()))
+        Fail(QStringLiteral("page %1 has no row %2").arg(layout.Number).arg(row));
+    Put16(page.data() + PageHeaderSize + 2 * row, (flags & FlagMask) | layout.Rows[row].Start);
+}
+
+QByteArray JetRowCodec::EmptyDataPage(quint32 tdefPage)
+{
+    QByteArray page(JetPageSize, '\0');
+    char* p = page.data();
+    p[0] = 0x01;
+    p[1] = 0x01;
+    Put16(p + 2, JetPageSize - PageHeaderSize);
+    Put16(p + 4, int(tdefPage & 0xFFFF));
+    Put16(p + 6, int(tdefPage >> 16));
+    return page;
+}
+
+QByteArray JetRowCodec::OverflowPointer(quint32 page, int row)
+{
+    if (row < 0 || row > 0xFF || page > 0xFFFFFF)
+        Fail(QStringLiteral("row %1 on page %2 cannot be pointed to").arg(row).arg(page));
+    QByteArray pointer(4, '\0');
+    pointer[0] = char(row);
+    pointer[1] = char(page & 0xFF);
+    pointer[2] = char((page >> 8) & 0xFF);
+    pointer[3] = char((page >> 16) & 0xFF);
+    return pointer;
 }
 
 bool JetRowCodec::IsCompressedText(const QByteArray& bytes)

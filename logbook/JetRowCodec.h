@@ -9,6 +9,24 @@
 #include <vector>
 
 constexpr int JetPageSize = 4096;
+// The most rows a data page holds: a row's number is one byte of an overflow pointer.
+constexpr int JetMaxRowsOnPage = 255;
+// The longest row Jet 4 stores.
+constexpr int JetMaxRowSize = 4060;
+
+// The flags of a row offset (its top three bits).
+namespace JetRowFlag {
+enum : quint16
+{
+    // Alone: the row is the data of a row moved here from another page (an overflow row), found
+    // only through the pointer in its first place; a table scan passes over it.
+    Moved = 0x8000,
+    // Alone: the row's place holds a 4-byte pointer to its data on another page.
+    Pointer = 0x4000,
+    Deleted = Moved | Pointer,
+    Mask = 0xE000
+};
+}
 
 // One entry of a data page's row offset table.
 struct JetRowSlot
@@ -20,6 +38,7 @@ struct JetRowSlot
     bool Deleted() const { return (Raw & 0x8000) != 0; }
     // The row moved to another page and its place holds a 4-byte pointer to the new place.
     bool Overflow() const { return (Raw & 0x4000) != 0; }
+    quint16 Flags() const { return Raw & JetRowFlag::Mask; }
     int Length() const { return End - Start; }
 };
 
@@ -74,6 +93,24 @@ public:
     // `layout` must be DecodePage's result for `page`; afterwards it is stale.
     void SetVariableCell(QByteArray& page, const JetDataPage& layout, int row,
                          const JetColumnInfo& column, const QByteArray& bytes) const;
+    // The bytes row `row` would hold after SetVariableCell, whether or not they fit the page.
+    QByteArray RowWithVariableCell(const QByteArray& page, const JetDataPage& layout, int row,
+                                   const JetColumnInfo& column, const QByteArray& bytes) const;
+
+    // Page-level changes; `layout` is DecodePage's result for `page` and is stale afterwards.
+    // Puts `bytes` in place of row `row`, with `flags`; the rows below it move by the difference
+    // in length as in SetVariableCell.
+    static void ReplaceRow(QByteArray& page, const JetDataPage& layout, int row,
+                           const QByteArray& bytes, quint16 flags);
+    // Stores `bytes` as a new last row with `flags` below the rows already there; returns its
+    // number. Throws when the page has no room for the row and its offset, or no row number left.
+    static int AppendRow(QByteArray& page, const JetDataPage& layout, const QByteArray& bytes,
+                         quint16 flags);
+    static void SetRowFlags(QByteArray& page, const JetDataPage& layout, int row, quint16 flags);
+    // An empty data page of the table whose definition is on `tdefPage`.
+    static QByteArray EmptyDataPage(quint32 tdefPage);
+    // What an overflow row holds in its first place: the row number, then the page number.
+    static QByteArray OverflowPointer(quint32 page, int row);
 
     // Text as stored: UCS-2, or FF FE followed by the compressed form.
     static QString DecodeText(const QByteArray& bytes);

@@ -81,6 +81,7 @@ void JetTableReader::Impl::Open(const QString& path)
                  .arg(QString::fromLocal8Bit(mdb_target_charset(Mdb))));
     // The catalog is the table MSysObjects, defined on page 2.
     Guard->CheckDefinitionPages(2);
+    Guard->CheckUsageMap(2, QStringLiteral("MSysObjects"));
     if (!mdb_read_catalog(Mdb, MDB_TABLE))
         Damaged(path, QStringLiteral("its list of tables cannot be read"));
 }
@@ -101,12 +102,12 @@ void JetTableReader::Impl::OpenTable(const QString& tableName)
     if (found->table_pg > 0xffffffffUL)
         Damaged(Path, QStringLiteral("table %1 has no definition").arg(tableName));
     Guard->CheckDefinitionPages(quint32(found->table_pg));
+    Guard->CheckUsageMap(quint32(found->table_pg), QString::fromUtf8(found->object_name));
     Table = mdb_read_table(found);
     if (!Table)
         Damaged(Path, QStringLiteral("the definition of table %1 cannot be read").arg(tableName));
     if (!mdb_read_columns(Table) || Table->columns->len != Table->num_cols)
         Damaged(Path, QStringLiteral("the columns of table %1 cannot be read").arg(tableName));
-    Guard->CheckUsageMap(Table);
     for (unsigned int i = 0; i < Table->num_cols; ++i) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(Table->columns, i));
         MdbColumns.push_back(col);

@@ -17,7 +17,6 @@
 
 namespace {
 
-QTemporaryDir* Dir = nullptr;
 QString BigLogbook;
 
 struct Credit
@@ -121,7 +120,6 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
-    Dir = &dir;
     BigLogbook = dir.filePath(QStringLiteral("big-v2000.mdb"));
     QProcess xz;
     xz.setStandardOutputFile(BigLogbook);
