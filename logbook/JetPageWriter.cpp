@@ -384,7 +384,7 @@ void JetPageWriter::SetText(quint32 page, int row, const QString& column, const 
         const QByteArray grown = Codec->RowWithVariableCell(bytes, layout, row, *info, stored);
         if (grown.size() - layout.Rows[size_t(row)].Length() <= layout.FreeSpace) {
             QByteArray changed = bytes;
-            Codec->SetVariableCell(changed, layout, row, *info, stored);
+            JetRowCodec::ReplaceRow(changed, layout, row, grown, layout.Rows[size_t(row)].Flags());
             Verify(bytes, layout, changed, row, columnIndex, value);
             WritePage(page, changed);
             return;

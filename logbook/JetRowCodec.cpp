@@ -304,16 +304,7 @@ void JetRowCodec::SetVariableCell(QByteArray& page, const JetDataPage& layout, i
                                   const JetColumnInfo& column, const QByteArray& bytes) const
 {
     const QByteArray newRow = RowWithVariableCell(page, layout, row, column, bytes);
-    const JetRowSlot& slot = layout.Rows[row];
-    const int delta = int(newRow.size()) - slot.Length();
-    if (delta > layout.FreeSpace)
-        Fail(QStringLiteral("no room on page %1 for row %2 to grow by %3 bytes (%4 bytes free); "
-                            "moving rows to other pages is not supported")
-                 .arg(layout.Number)
-                 .arg(row)
-                 .arg(delta)
-                 .arg(layout.FreeSpace));
-    ReplaceRow(page, layout, row, newRow, slot.Flags());
+    ReplaceRow(page, layout, row, newRow, layout.Rows[row].Flags());
 }
 
 void JetRowCodec::ReplaceRow(QByteArray& page, const JetDataPage& layout, int row,

@@ -74,6 +74,16 @@ JetRowPlace JetRowMover::Move(JetRowPlace home, JetRowPlace data, const QByteArr
                  .arg(Place(data))
                  .arg(row.size())
                  .arg(JetMaxRowSize));
+    if (data != home) {
+        // Marked deleted last: it must be what a pointer leads to, nothing a scan reads.
+        const QByteArray page = File.Read(data.Page);
+        const JetDataPage layout = Codec.DecodePage(page, data.Page);
+        if (data.Row >= int(layout.Rows.size()) ||
+            layout.Rows[size_t(data.Row)].Flags() != JetRowFlag::Moved)
+            Fail(QStringLiteral("%1 is reached through a pointer but not flagged as an overflow "
+                                "row")
+                     .arg(Place(data)));
+    }
     const JetRowPlace target = Store(home, data, row, cells);
     File.Sync();
     PointTo(home, data, target);

@@ -1,9 +1,11 @@
 #include "logbook/JetTableReader.h"
 
 #include "logbook/JetFileGuard.h"
+#include "logbook/JetReadStream.h"
 
 #include <QFile>
 
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <unordered_set>
@@ -35,6 +37,49 @@ bool IsUtf8(const char* charset)
     return charset && (qstricmp(charset, "UTF-8") == 0 || qstricmp(charset, "UTF8") == 0);
 }
 
+// Jet 4 text is UCS-2: two bytes a character, or compressed: after the mark 0xFF 0xFE one byte a
+// character, each 0x00 switching to two bytes a character and back. Decodes as libmdb does,
+// without its way through UTF-8, for the text that this is sure for: every character below
+// U+D800 (libmdb writes '?' for a surrogate) and at least one of them. False for other text.
+bool DecodeUcs2(const unsigned char* bytes, size_t size, QString& text)
+{
+    const bool compressed = size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe;
+    QString decoded(qsizetype(compressed ? size - 2 : size / 2), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(decoded.data());
+    qsizetype length = 0;
+    if (compressed) {
+        bool oneByte = true;
+        for (size_t i = 2; i < size;) {
+            if (bytes[i] == 0) {
+                oneByte = !oneByte;
+                ++i;
+            } else if (oneByte) {
+                out[length++] = bytes[i++];
+            } else if (i + 1 < size) {
+                const char16_t unit = char16_t(bytes[i] | bytes[i + 1] << 8);
+                if (unit >= 0xd800)
+                    return false;
+                out[length++] = unit;
+                i += 2;
+            } else {
+                break; // an odd byte at the end, which libmdb drops
+            }
+        }
+    } else {
+        for (size_t i = 0; i + 1 < size; i += 2) {
+            const char16_t unit = char16_t(bytes[i] | bytes[i + 1] << 8);
+            if (unit >= 0xd800)
+                return false;
+            out[length++] = unit;
+        }
+    }
+    if (length == 0)
+        return false;
+    decoded.resize(length);
+    text = std::move(decoded);
+    return true;
+}
+
 } // namespace
 
 struct JetTableReader::Impl
@@ -47,6 +92,8 @@ struct JetTableReader::Impl
     std::vector<MdbColumn*> MdbColumns;
     std::vector<MdbField> Fields;
     bool Started = false;
+    bool FreshPage = false; // pg_buf holds a data page that the scan has just moved to
+    bool Ended = false;
     quint32 CurPage = 0;
     quint16 CurRow = 0;
 
@@ -60,7 +107,8 @@ struct JetTableReader::Impl
 
     void Open(const QString& path);
     void OpenTable(const QString& tableName);
-    void CheckRow(int rowStart, size_t rowSize);
+    bool NextRow();
+    bool CrackRow(int rowStart, size_t rowSize);
     const MdbField& Field(int column) const;
     const unsigned char* Value(int column, int minSize) const;
     QString Decode(const char* bytes, size_t size) const;
@@ -74,6 +122,12 @@ void JetTableReader::Impl::Open(const QString& path)
     Mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!Mdb)
         Fail(QStringLiteral("Not a Jet database: %1").arg(path));
+    // libmdb reads every page through its FILE; give it one that does not ask the system for
+    // each page. mdb_close() closes it.
+    if (FILE* stream = JetReadStream::Open(path)) {
+        std::fclose(Mdb->f->stream);
+        Mdb->f->stream = stream;
+    }
     Guard.emplace(Mdb, path, pages);
     if (!IsUtf8(mdb_target_charset(Mdb)))
         Fail(QStringLiteral("libmdb is set to decode text as %1 (environment variable MDBICONV); "
@@ -117,12 +171,52 @@ void JetTableReader::Impl::OpenTable(const QString& tableName)
     Fields.resize(Table->num_cols);
 }
 
-// libmdb has cracked the row already; it is cracked again here to learn which values are NULL
-// (libmdb's bound values do not tell NULL from the empty text) and where each value lies.
-void JetTableReader::Impl::CheckRow(int rowStart, size_t rowSize)
+// The table scan of mdb_fetch_row(), which cracks every row it passes (and would bind each
+// value): here each row is cracked once, into Fields. Rows are taken and skipped as libmdb takes
+// and skips them: data pages in the order of the table's usage map, on each page the rows in
+// order, leaving out deleted ones (a moved row's old place is one) and rows libmdb cannot crack.
+// Like libmdb, the scan tries row 0 of every page after the first before it looks at the page's
+// row count.
+bool JetTableReader::Impl::NextRow()
+{
+    if (!Started) {
+        mdb_rewind_table(Table);
+        Started = true;
+        // libmdb takes no row of a table without columns.
+        Ended = Table->num_cols == 0 || !mdb_read_next_dpg(Table);
+        Table->cur_row = 0;
+    }
+    while (!Ended) {
+        const unsigned int rows = unsigned(mdb_get_int16(Mdb->pg_buf, Mdb->fmt->row_count_offset));
+        if (Table->cur_row >= rows && !FreshPage) {
+            if (!mdb_read_next_dpg(Table)) {
+                Ended = true;
+                break;
+            }
+            Table->cur_row = 0;
+            FreshPage = true;
+            continue;
+        }
+        FreshPage = false;
+        const int row = int(Table->cur_row++);
+        int start = 0;
+        size_t size = 0;
+        if (mdb_find_row(Mdb, row, &start, &size) != 0 || size == 0 || (start & 0x4000))
+            continue;
+        CurPage = quint32(Mdb->cur_pg);
+        CurRow = quint16(row);
+        if (CrackRow(start & 0x1fff, size))
+            return true;
+    }
+    return false;
+}
+
+// False when libmdb cannot crack the row (its scan leaves such a row out); throws when a value
+// lies outside the row.
+bool JetTableReader::Impl::CrackRow(int rowStart, size_t rowSize)
 {
     if (mdb_crack_row(Table, rowStart, rowSize, Fields.data()) < 0)
-        Damaged(Path, QStringLiteral("row %1 on page %2 cannot be read").arg(CurRow).arg(CurPage));
+        return false;
     for (const MdbField& field : Fields) {
         if (field.is_null)
             continue;
@@ -133,6 +227,7 @@ void JetTableReader::Impl::CheckRow(int rowStart, size_t rowSize)
                               .arg(CurRow)
                               .arg(CurPage));
     }
+    return true;
 }
 
 const MdbField& JetTableReader::Impl::Field(int column) const
@@ -159,6 +254,9 @@ QString JetTableReader::Impl::Decode(const char* bytes, size_t size) const
 {
     if (size == 0)
         return QString();
+    QString decoded;
+    if (!IS_JET3(Mdb) && DecodeUcs2(reinterpret_cast<const unsigned char*>(bytes), size, decoded))
+        return decoded;
     // UTF-8 needs at most three bytes for each UCS-2 unit or compressed byte.
     std::vector<char> text(size * 3 + 16);
     const int length = mdb_unicode2ascii(Mdb, bytes, size, text.data(), text.size());
@@ -271,24 +369,14 @@ bool JetTableReader::IsJet4() const
     return !IS_JET3(D->Mdb);
 }
 
+quint32 JetTableReader::StoredRowCount() const
+{
+    return D->Table->num_rows;
+}
+
 bool JetTableReader::Next()
 {
-    if (!D->Started) {
-        mdb_rewind_table(D->Table);
-        D->Started = true;
-    }
-    if (!mdb_fetch_row(D->Table))
-        return false;
-    // pg_buf holds the row's page; cur_row has moved past the row.
-    D->CurPage = quint32(D->Mdb->cur_pg);
-    D->CurRow = quint16(D->Table->cur_row - 1);
-    int start = 0;
-    size_t size = 0;
-    if (mdb_find_row(D->Mdb, D->CurRow, &start, &size) != 0)
-        Damaged(D->Path,
-                QStringLiteral("row %1 on page %2 cannot be found").arg(D->CurRow).arg(D->CurPage));
-    D->CheckRow(start & 0x1fff, size);
-    return true;
+    return D->NextRow();
 }
 
 quint32 JetTableReader::Page() const
@@ -395,4 +483,12 @@ QString JetTableReader::LibraryText(int column) const
     const QString result = QString::fromUtf8(text);
     g_free(text);
     return result;
+}
+
+QByteArrayView JetTableReader::RowBytes(int column) const
+{
+    const MdbField& field = D->Field(column);
+    if (field.is_null || D->Columns[size_t(column)].Type == JetType::Bool)
+        return {};
+    return {reinterpret_cast<const char*>(D->Mdb->pg_buf) + field.start, qsizetype(field.siz)};
 }

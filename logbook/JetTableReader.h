@@ -3,6 +3,7 @@
 #include "logbook/LogbookQso.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -60,6 +61,9 @@ public:
     int FindColumn(const QString& name) const;    // case-insensitive; -1 when absent
     int RequireColumn(const QString& name) const; // throws when absent
     bool IsJet4() const;
+    // The number of rows that the table definition keeps: a hint only, as a damaged file may
+    // give any number.
+    quint32 StoredRowCount() const;
 
     // Moves to the next row; false after the last one.
     bool Next();
@@ -76,6 +80,10 @@ public:
     qint64 Integer(int column) const;
     QByteArray Bytes(int column) const;
     QString LibraryText(int column) const;
+    // The bytes of the value as they lie in the row (of a Memo or Ole value, its 12-byte head),
+    // valid until the next call of Next(); empty for NULL. A Text value's Text() depends on
+    // these bytes alone.
+    QByteArrayView RowBytes(int column) const;
 
 private:
     struct Impl;

@@ -15,25 +15,37 @@ bool JetText::Equal(QStringView a, QStringView b)
 
 QString JetText::Key(QStringView text)
 {
+    std::u16string key;
+    AppendKey(text, key);
+    return QString::fromUtf16(key.data(), qsizetype(key.size()));
+}
+
+void JetText::AppendKey(QStringView text, std::u16string& key)
+{
     // Code point by code point with the simple folding that compare() uses; QString's own
     // toCaseFolded() would fold some characters to several (full folding: U+00DF to "ss").
+    // In ASCII that folding maps A-Z to a-z and nothing else.
     const QStringView trimmed = Trimmed(text);
-    QString key;
-    key.reserve(trimmed.size());
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        char32_t code = trimmed[i].unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < trimmed.size() &&
-            trimmed[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(trimmed[i].unicode(), trimmed[i + 1].unicode());
+    const char16_t* units = trimmed.utf16();
+    const qsizetype size = trimmed.size();
+    key.reserve(key.size() + size_t(size));
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            key.push_back(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
+            continue;
+        }
+        char32_t code = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            code = QChar::surrogateToUcs4(unit, units[i + 1]);
             ++i;
         }
         const char32_t folded = QChar::toCaseFolded(code);
         if (QChar::requiresSurrogates(folded)) {
-            key.append(QChar(QChar::highSurrogate(folded)));
-            key.append(QChar(QChar::lowSurrogate(folded)));
+            key.push_back(QChar::highSurrogate(folded));
+            key.push_back(QChar::lowSurrogate(folded));
         } else {
-            key.append(QChar(char16_t(folded)));
+            key.push_back(char16_t(folded));
         }
     }
-    return key;
 }

@@ -158,9 +158,6 @@ void TestPageWriterRefusals::rowRefusals_data()
                 quint8(f[29 * 4096 + 14 + 6]) | ((quint8(f[29 * 4096 + 14 + 7]) & 0x1F) << 8);
             PatchByte(p, 29 * 4096 + end - 6 - 4 - 2, 0x7F);
         });
-    add("no room", QStringLiteral("small-v2000-nocomp.mdb"), 5, QStringLiteral("QTH"),
-        QString(100, QLatin1Char('x')),
-        "no room on page 29 for row 4 to grow by 200 bytes (142 bytes free)");
     add("value too long", comp, 5, Qsl, QStringLiteral("VV"),
         "has 2 characters; the column QSL_Rcvd holds at most 1");
     add("column not opened", comp, 5, QStringLiteral("QSL_Sent"), v,

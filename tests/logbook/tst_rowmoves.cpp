@@ -60,7 +60,7 @@ class TestRowMoves : public QObject
 private slots:
     void moves_data();
     void moves();
-    void movedOnRowKeepsItsOldAddress();
+    void overflowRowMovesOnToPageWithRoom();
     void wholeLogbookOnFullPages();
     void refusals_data();
     void refusals();
@@ -73,28 +73,28 @@ void TestRowMoves::moves_data()
     QTest::addColumn<int>("qso");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("growth");      // bytes the row grows by
-    QTest::addColumn<bool>("byPointer");  // address an overflow row by its pointer
-    QTest::addColumn<quint32>("target");  // the page the row moves to
-    QTest::addColumn<bool>("newPage");    // ... which is added to the file
+    QTest::addColumn<int>("growth");     // bytes the row grows by
+    QTest::addColumn<bool>("byPointer"); // address an overflow row by its pointer
+    QTest::addColumn<quint32>("target"); // the page the row moves to
+    QTest::addColumn<bool>("newPage");   // ... which is added to the file
 
     const QString v = QStringLiteral("V");
-    // QSO 4's status cells are NULL; page 29 holds QSOs 1 to 19, page 36 QSOs 20 to 23.
+    // QSO 4 has a NULL QSL_Rcvd, QSO 14 an empty LotW status; page 29 holds QSOs 1 to 19, page
+    // 36 QSOs 20 to 23.
     QTest::newRow("status on a full page, to the page with room")
         << Comp << "29:1" << 4 << Qsl << v << 2 << false << 36u << false;
     QTest::newRow("LotW status on a page with no byte free")
-        << Comp << "29:0" << 4 << Lotw << v << 2 << false << 36u << false;
-    QTest::newRow("long value, UCS-2") << NoComp << "" << 5 << "QTH" << QString(100, QLatin1Char('x'))
-                                       << 200 << false << 36u << false;
+        << Comp << "29:0" << 14 << Lotw << v << 2 << false << 36u << false;
+    QTest::newRow("long value, UCS-2")
+        << NoComp << "" << 5 << "QTH" << QString(100, QLatin1Char('x')) << 200 << false << 36u
+        << false;
     QTest::newRow("no page with room, to a new page")
         << Comp << "29:1,36:100" << 4 << Qsl << v << 2 << false << 37u << true;
     // QSO 6 was moved to row 4 of page 36; its pointer is row 5 of page 29.
-    QTest::newRow("overflow row moves on, by its data")
-        << Overflow << "36:3" << 6 << "Name"
-        << "Hiram" << 7 << false << 37u << true;
-    QTest::newRow("overflow row moves on, by its pointer")
-        << Overflow << "36:3" << 6 << "Name"
-        << "Hiram" << 7 << true << 37u << true;
+    QTest::newRow("overflow row moves on, by its data") << Overflow << "36:3" << 6 << "Name"
+                                                        << "Hiram" << 7 << false << 37u << true;
+    QTest::newRow("overflow row moves on, by its pointer") << Overflow << "36:3" << 6 << "Name"
+                                                           << "Hiram" << 7 << true << 37u << true;
 }
 
 void TestRowMoves::moves()
@@ -113,15 +113,13 @@ void TestRowMoves::moves()
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = CopyFixture(dir, fixture);
-        std::vector<CellChange> changes = Fill(path, fills, qso);
+        Fill(path, fills, qso);
         const LocatedQso data = LocateQso(path, qso); // where a table scan meets the row
         const QByteArray before = FileBytes(path);
-        const bool wasOverflow = before.size() > 0 && RawRows(before, data.Page)
-                                                              .at(size_t(data.Row))
-                                                              .Flags == 0x8000;
+        const RawRow oldRow = RawRows(before, data.Page).at(size_t(data.Row));
+        const bool wasOverflow = oldRow.Flags == 0x8000;
         const std::pair<quint32, int> home =
             wasOverflow ? PointerTo(path, data.Page, data.Row) : std::pair(data.Page, data.Row);
-        const RawRow oldRow = RawRows(before, data.Page).at(size_t(data.Row));
         const RawRow oldHome = RawRows(before, home.first).at(size_t(home.second));
         const QMap<QString, TableExport> exportBefore = ExportAll(path);
         const Maps mapsBefore = MapsOf(before);
@@ -143,8 +141,7 @@ void TestRowMoves::moves()
         const std::pair<quint32, int> moved = RawPointer(after, home.first, home.second);
         QCOMPARE(moved.first, target);
         const std::vector<RawRow> targetRows = RawRows(after, target);
-        QCOMPARE(int(targetRows.size()), int(RawRows(newPage ? after : before, target).size()) +
-                                             (newPage ? 0 : 1));
+        QCOMPARE(targetRows.size(), newPage ? 1 : RawRows(before, target).size() + 1);
         QCOMPARE(moved.second, int(targetRows.size()) - 1);
         const RawRow& stored = targetRows.back();
         QCOMPARE(stored.Flags, 0x8000);
@@ -174,8 +171,7 @@ void TestRowMoves::moves()
         if (newPage) {
             for (const quint32 map :
                  {OwnedMapOf(after, QsosDefinition), FreeMapOf(after, QsosDefinition), GlobalMap})
-                pages.insert(map >> 8);
-            pages.insert(30); // the owned-pages map (type 1) keeps its bitmap there
+                pages.insert(RawMapBitPage(after, map, target));
             expectedMaps.Owned.insert(target);
             expectedMaps.Free.insert(target);
             expectedMaps.Global.erase(target);
@@ -188,7 +184,6 @@ void TestRowMoves::moves()
         QCOMPARE(DefinitionRowCount(after, QsosDefinition),
                  DefinitionRowCount(before, QsosDefinition));
 
-        changes.push_back({qso, column, value});
         const QString difference =
             CompareByNumber(exportBefore, ExportAll(path), {{qso, column, value}});
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -197,26 +192,39 @@ void TestRowMoves::moves()
     }
 }
 
-// The reader names an overflow row by the place of its data. When the row moves on, that place
-// is deleted, but the writer still finds the row by it.
-void TestRowMoves::movedOnRowKeepsItsOldAddress()
+// QSO 4 leaves its full page for a new one; then QSO 6, an overflow row already, grows out of
+// its page too and moves on to that page, which has room. The reader names an overflow row by
+// the place of its data: that place is deleted now, but the writer still finds the row by it.
+void TestRowMoves::overflowRowMovesOnToPageWithRoom()
 {
     try {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = CopyFixture(dir, Overflow);
-        std::vector<CellChange> changes = Fill(path, QStringLiteral("36:3"), 6);
-        const LocatedQso data = LocateQso(path, 6);
+        Fill(path, QStringLiteral("29:1,36:3"), 6);
+        const LocatedQso four = LocateQso(path, 4);
+        const LocatedQso six = LocateQso(path, 6);
+        const std::pair<quint32, int> home = PointerTo(path, six.Page, six.Row);
         const QMap<QString, TableExport> exportBefore = ExportAll(path);
         const QString name = QStringLiteral("Name");
-        JetPageWriter writer(path, QStringLiteral("QSOs"), {Qsl, Lotw, name});
-        writer.SetText(data.Page, data.Row, name, QStringLiteral("Hiram"), data.Expect);
-        writer.SetText(data.Page, data.Row, Lotw, QStringLiteral("V"), data.Expect);
-        writer.SetText(data.Page, data.Row, Qsl, QStringLiteral("V"), data.Expect);
-        writer.Flush();
-        QCOMPARE(writer.RowsMoved(), 1);
-        const std::vector<CellChange> expected = {
-            {6, name, QStringLiteral("Hiram")}, {6, Lotw, QStringLiteral("V")}, {6, Qsl, QStringLiteral("V")}};
+        {
+            JetPageWriter writer(path, QStringLiteral("QSOs"), {Qsl, Lotw, name});
+            writer.SetText(four.Page, four.Row, Qsl, QStringLiteral("V"), four.Expect);
+            writer.SetText(six.Page, six.Row, name, QStringLiteral("Hiram"), six.Expect);
+            writer.SetText(six.Page, six.Row, Lotw, QStringLiteral("V"), six.Expect);
+            writer.SetText(six.Page, six.Row, Qsl, QStringLiteral("V"), six.Expect);
+            writer.Flush();
+            QCOMPARE(writer.RowsMoved(), 2);
+            QCOMPARE(writer.PagesAdded(), 1);
+        }
+        const QByteArray after = FileBytes(path);
+        QCOMPARE(RawPointer(after, four.Page, four.Row), std::pair(37u, 0));
+        QCOMPARE(RawPointer(after, home.first, home.second), std::pair(37u, 1));
+        QCOMPARE(RawRows(after, six.Page).at(size_t(six.Row)).Flags, 0xC000);
+        const std::vector<CellChange> expected = {{4, Qsl, QStringLiteral("V")},
+                                                  {6, name, QStringLiteral("Hiram")},
+                                                  {6, Lotw, QStringLiteral("V")},
+                                                  {6, Qsl, QStringLiteral("V")}};
         const QString difference = CompareByNumber(exportBefore, ExportAll(path), expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     } catch (const std::exception& e) {
@@ -225,8 +233,8 @@ void TestRowMoves::movedOnRowKeepsItsOldAddress()
 }
 
 // Both status columns of every QSO set to "V" on a logbook whose pages have no byte free, as
-// "Write" does: rows move to new pages, rows moved there grow again; a second run changes
-// nothing.
+// "Write" does: a row leaves each page for a new one (the pointer it leaves gives its page room
+// for the next), rows moved grow again there; a second run changes nothing.
 void TestRowMoves::wholeLogbookOnFullPages()
 {
     try {
@@ -253,7 +261,7 @@ void TestRowMoves::wholeLogbookOnFullPages()
             writer.Flush();
             if (run == 0) {
                 afterFirst = FileBytes(path);
-                QVERIFY(writer.RowsMoved() > 5);
+                QVERIFY(writer.RowsMoved() >= 2);
                 QVERIFY(writer.PagesAdded() >= 1);
             } else {
                 QCOMPARE(writer.RowsMoved(), 0);
@@ -294,7 +302,7 @@ void TestRowMoves::refusals_data()
     QTest::newRow("page map on page 1")
         << moveRange(GlobalMap, false)
         << "the page map on page 1 covers pages 38 to 549 only; page 37 would need a new map page";
-    QTest::newRow("free-space map") << Patch([&](QByteArray& file) {
+    QTest::newRow("free-space map") << Patch([moveRange](QByteArray& file) {
         moveRange(FreeMapOf(file, QsosDefinition), true)(file);
     }) << "the free-space map of table QSOs covers pages 38 to 549 only";
 }

@@ -34,7 +34,7 @@ std::vector<RawRow> RawRows(const QByteArray& file, quint32 page)
 {
     const qsizetype base = qsizetype(page) * PageSize;
     const int count = Get16(file, base + 12);
-    std::vector<RawRow> rows(size_t(count));
+    std::vector<RawRow> rows(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const int raw = Get16(file, base + 14 + 2 * i);
         rows[size_t(i)].Flags = raw & 0xE000;
@@ -92,6 +92,14 @@ std::set<quint32> RawMapPages(const QByteArray& file, quint32 where)
         Fail(QStringLiteral("map type %1").arg(int(map[0])));
     }
     return pages;
+}
+
+quint32 RawMapBitPage(const QByteArray& file, quint32 where, quint32 page)
+{
+    const qsizetype at = RawRowAt(file, where >> 8, int(where & 0xFF));
+    if (file[at] == 0)
+        return where >> 8;
+    return Get32(file, at + 1 + 4 * (page / ((PageSize - 4) * 8)));
 }
 
 quint32 OwnedMapOf(const QByteArray& file, quint32 definition)

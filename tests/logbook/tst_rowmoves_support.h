@@ -31,6 +31,9 @@ int RawFreeSpace(const QByteArray& file, quint32 page);
 std::pair<quint32, int> RawPointer(const QByteArray& file, quint32 page, int row);
 // The pages in a usage map stored in row (where & 0xFF) of page (where >> 8).
 std::set<quint32> RawMapPages(const QByteArray& file, quint32 where);
+// The page that holds the bit of `page` in that map: the map's own page (type 0), or the map
+// page for that range (type 1).
+quint32 RawMapBitPage(const QByteArray& file, quint32 where, quint32 page);
 // The table definition's maps: owned pages at 55, pages with free space at 59; page 1, row 0:
 // the free pages of the file.
 quint32 OwnedMapOf(const QByteArray& file, quint32 definition);

@@ -1,6 +1,8 @@
 // bench-reconcile [CREDITS]: unpacks the big fixture logbook, makes a credit file of CREDITS
 // (default 5,000) credits from its rows, most of them matching, and times "Verify" through the
-// window: opening and indexing the logbook, then the credits. For reference it then does the
+// window: opening and indexing the logbook, then the credits. Then it times "Write" of the same
+// credits on a fresh copy of the logbook and tells how many rows it moved to other pages (rows
+// that grew out of a full page) and how many pages it added. For reference it then does the
 // same two counts per credit with SQLite over the same rows, indexed on call, band, mode and
 // begin time.
 #include "adif/AdifFile.h"
@@ -8,11 +10,14 @@
 #include "adif/TQsl.h"
 #include "app/TMainForm.h"
 #include "logbook/JetLogbookEngine.h"
+#include "logbook/JetTableInfo.h"
 #include "logbook/JetTableReader.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,6 +63,33 @@ QDateTime FromDays(double days)
         .addMSecs(std::llround(days * 86400000.0));
 }
 
+bool Unpack(const QString& target)
+{
+    QProcess unpack;
+    unpack.setStandardOutputFile(target);
+    unpack.start(QStringLiteral("xz"), {QStringLiteral("-dc"), QStringLiteral(DXCC_FIXTURES_DIR "/big-v2000.mdb.xz")});
+    return unpack.waitForFinished(-1) && unpack.exitCode() == 0;
+}
+
+// The overflow pointers on the data pages of table QSOs: one for each row moved to another page.
+int MovedRows(const QString& path)
+{
+    const quint32 definition = ReadJetTableInfo(path, QStringLiteral("QSOs")).TdefPage;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    const auto get16 = [&](qsizetype at) { return quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8); };
+    int moved = 0;
+    for (qsizetype page = 4096; page + 4096 <= bytes.size(); page += 4096) {
+        if (bytes[page] != 0x01 || quint32(get16(page + 4) | (get16(page + 6) << 16)) != definition)
+            continue;
+        for (int row = 0; row < get16(page + 12); ++row)
+            moved += (get16(page + 14 + 2 * row) & 0xE000) == 0x4000;
+    }
+    return moved;
+}
+
 void Check(int rc, sqlite3* db)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -77,10 +109,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir dir;
     const QString logbook = dir.filePath(QStringLiteral("big.mdb"));
-    QProcess unpack;
-    unpack.setStandardOutputFile(logbook);
-    unpack.start(QStringLiteral("xz"), {QStringLiteral("-dc"), QStringLiteral(DXCC_FIXTURES_DIR "/big-v2000.mdb.xz")});
-    if (!unpack.waitForFinished(-1) || unpack.exitCode() != 0) {
+    if (!Unpack(logbook)) {
         out << "cannot unpack the big fixture\n";
         return 1;
     }
@@ -129,6 +158,24 @@ int main(int argc, char* argv[])
         Stopwatch verify;
         form.ReconcileLogbook(true);
         out << "program, whole Verify:          " << verify.Report() << "  (" << form.LogLines().last() << ")\n";
+    }
+    {
+        // "Write" on a fresh copy, so that it changes what a first run changes.
+        const QString fresh = dir.filePath(QStringLiteral("big-write.mdb"));
+        if (!Unpack(fresh)) {
+            out << "cannot unpack the big fixture\n";
+            return 1;
+        }
+        const qint64 sizeBefore = QFileInfo(fresh).size();
+        const int movedBefore = MovedRows(fresh);
+        TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")), [&out](const QString& m) { out << m << '\n'; });
+        form.Edit3->setText(credits);
+        form.Edit4->setText(fresh);
+        Stopwatch write;
+        form.ReconcileLogbook(false);
+        out << "program, whole Write:           " << write.Report() << "  (" << form.LogLines().last() << ")\n";
+        out << "program, Write moved " << MovedRows(fresh) - movedBefore << " rows to other pages and added "
+            << (QFileInfo(fresh).size() - sizeBefore) / 4096 << " pages\n";
     }
 
     // SQLite over the same rows.
