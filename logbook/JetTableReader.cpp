@@ -2,6 +2,7 @@
 
 #include "logbook/JetFileGuard.h"
 #include "logbook/JetReadStream.h"
+#include "logbook/JetUcs2.h"
 
 #include <QFile>
 
@@ -35,49 +36,6 @@ quint16 Get16(const unsigned char* p)
 bool IsUtf8(const char* charset)
 {
     return charset && (qstricmp(charset, "UTF-8") == 0 || qstricmp(charset, "UTF8") == 0);
-}
-
-// Jet 4 text is UCS-2: two bytes a character, or compressed: after the mark 0xFF 0xFE one byte a
-// character, each 0x00 switching to two bytes a character and back. Decodes as libmdb does,
-// without its way through UTF-8, for the text that this is sure for: every character below
-// U+D800 (libmdb writes '?' for a surrogate) and at least one of them. False for other text.
-bool DecodeUcs2(const unsigned char* bytes, size_t size, QString& text)
-{
-    const bool compressed = size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe;
-    QString decoded(qsizetype(compressed ? size - 2 : size / 2), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(decoded.data());
-    qsizetype length = 0;
-    if (compressed) {
-        bool oneByte = true;
-        for (size_t i = 2; i < size;) {
-            if (bytes[i] == 0) {
-                oneByte = !oneByte;
-                ++i;
-            } else if (oneByte) {
-                out[length++] = bytes[i++];
-            } else if (i + 1 < size) {
-                const char16_t unit = char16_t(bytes[i] | bytes[i + 1] << 8);
-                if (unit >= 0xd800)
-                    return false;
-                out[length++] = unit;
-                i += 2;
-            } else {
-                break; // an odd byte at the end, which libmdb drops
-            }
-        }
-    } else {
-        for (size_t i = 0; i + 1 < size; i += 2) {
-            const char16_t unit = char16_t(bytes[i] | bytes[i + 1] << 8);
-            if (unit >= 0xd800)
-                return false;
-            out[length++] = unit;
-        }
-    }
-    if (length == 0)
-        return false;
-    decoded.resize(length);
-    text = std::move(decoded);
-    return true;
 }
 
 } // namespace
@@ -255,7 +213,8 @@ QString JetTableReader::Impl::Decode(const char* bytes, size_t size) const
     if (size == 0)
         return QString();
     QString decoded;
-    if (!IS_JET3(Mdb) && DecodeUcs2(reinterpret_cast<const unsigned char*>(bytes), size, decoded))
+    if (!IS_JET3(Mdb) &&
+        DecodeJetUcs2(reinterpret_cast<const unsigned char*>(bytes), size, decoded))
         return decoded;
     // UTF-8 needs at most three bytes for each UCS-2 unit or compressed byte.
     std::vector<char> text(size * 3 + 16);

@@ -55,6 +55,21 @@ void ReadRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(rows));
 }
 
+// The table scan alone: every row of QSOs cracked, no value decoded. What ReadRows costs beyond
+// it is decoding the six columns and building the rows.
+void ScanRows(benchmark::State& state)
+{
+    size_t rows = 0;
+    for (auto _ : state) {
+        JetTableReader reader(BigLogbook, QStringLiteral("QSOs"));
+        rows = 0;
+        while (reader.Next())
+            ++rows;
+    }
+    state.counters["rows"] = double(rows);
+    state.SetItemsProcessed(state.iterations() * int64_t(rows));
+}
+
 void BuildIndex(benchmark::State& state)
 {
     const std::vector<LogbookQso> rows = ReadLogbookQsos(BigLogbook);
@@ -110,6 +125,7 @@ void MdbExportWholeTable(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(ScanRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BuildIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenLogbook)->Unit(benchmark::kMillisecond)->UseRealTime();
