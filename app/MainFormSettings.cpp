@@ -3,6 +3,7 @@
 #include "settings/FileTest.h"
 #include "settings/IniFile.h"
 #include "settings/SecretStore.h"
+#include "settings/SettingsLocation.h"
 #include "settings/WineRegistry.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ QString WithExtension(const QString& programPath, const QString& extension)
 
 QString TMainForm::SettingsFilePath() const
 {
-    return WithExtension(programPath, QStringLiteral(".ini"));
+    return SettingsFilePathFor(programPath);
 }
 
 void TMainForm::LoadSettings()

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -177,9 +178,9 @@ void TMainForm::BuildControls()
     RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont logFont(QStringLiteral("Courier New"));
-    logFont.setStyleHint(QFont::Monospace);
-    logFont.setFixedPitch(true);
+    // The desktop's own fixed-width font, whatever fonts are installed, so the columns of the
+    // log lines stay aligned.
+    QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     logFont.setPixelSize(12);
     RichEdit1->setFont(logFont);
 

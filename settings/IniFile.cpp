@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 
@@ -119,6 +120,10 @@ void WriteLines(const QString& path, const std::vector<IniLine>& lines)
     QByteArray data;
     for (const auto& line : lines)
         data += line.text + line.ending;
+    // The user's configuration folder may not exist yet on a first run.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        WriteFailed(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         WriteFailed(path);

@@ -61,7 +61,11 @@ private slots:
         QCOMPARE(form->Edit2->echoMode(), QLineEdit::Password);
         QVERIFY(form->RichEdit1->isReadOnly());
         QCOMPARE(form->RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(QFontInfo(form->RichEdit1->font()).fixedPitch());
+        // What the user sees: every character of a log line takes the same room.
+        const QFontMetrics metrics(form->RichEdit1->font());
+        const QString sample = QStringLiteral("ERR: Not in log:   <CALL:4>W1AW iIlmMW.0_");
+        for (const QChar c : sample)
+            QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'M'));
         QCOMPARE(form->ProgressBar1->minimum(), 0);
         QCOMPARE(form->ProgressBar1->maximum(), 100);
         QCOMPARE(form->ProgressBar1->value(), 0);

@@ -8,7 +8,8 @@
 #include <QTest>
 #include <QTime>
 
-// The shared logbook fixtures, read in place (they are read-only), and helpers around them.
+// The logbook fixtures of tests/data/logbooks, read in place (never changed), and helpers
+// around them.
 inline QString FixturePath(const QString& name)
 {
     return QStringLiteral(DXCC_FIXTURES_DIR "/") + name;
@@ -44,6 +45,21 @@ inline void WriteAll(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// A copy of small-v2000.mdb in `dir` whose table QSOs is named QSOx in the catalog, so the
+// file is a sound Jet database without a QSOs table.
+inline QString LogbookWithoutQsosTable(const QTemporaryDir& dir)
+{
+    QByteArray bytes = ReadAll(FixturePath(QStringLiteral("small-v2000.mdb")));
+    const QByteArray name = QByteArray("Q\0S\0O\0s\0", 8);
+    const qsizetype at = bytes.indexOf(name);
+    if (at < 0 || bytes.indexOf(name, at + 1) >= 0)
+        qFatal("the catalog name QSOs is not found once in small-v2000.mdb");
+    bytes[at + 6] = 'x';
+    const QString path = dir.filePath(QStringLiteral("no-qsos-table.mdb"));
+    WriteAll(path, bytes);
+    return path;
 }
 
 // "yyyy-MM-dd HH:mm:ss" as days since 1899-12-30 (dates from 1899-12-30 on).

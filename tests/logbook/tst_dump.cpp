@@ -1,5 +1,7 @@
 // logbook-dump against mdb-export (an independent formatter over the same library) for every
-// table of every fixture, and against the fixtures' own CSV for the QSOs tables.
+// table of every fixture, and against the fixtures' own CSV for the QSOs tables. Built a
+// second time as tst_extralogbooks, with DXCC_DUMP_FOLDER naming a folder of further Jet files
+// (no CSVs, no big fixture).
 
 #include "CsvCells.h"
 #include "LogbookFixtures.h"
@@ -81,23 +83,30 @@ void TestDump::initTestCase()
 {
     QVERIFY(QFile::exists(DumpTool()));
     QVERIFY(Dir.isValid());
+#ifndef DXCC_DUMP_FOLDER
     Big = UnpackFixture(QStringLiteral("big-v2000.mdb.xz"), Dir);
+#endif
 }
 
 void TestDump::EqualsMdbExport_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("csv"); // the fixture's CSV of the table, if it has one
+#ifdef DXCC_DUMP_FOLDER
+    const QString folder = QStringLiteral(DXCC_DUMP_FOLDER "/");
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    QVERIFY2(!names.isEmpty(), "the folder of extra logbooks holds no .mdb file");
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << folder + name << QString();
+#else
     const QString fixtures = FixturePath(QString());
     for (const QString& name :
          QDir(fixtures).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name))
         QTest::newRow(qPrintable(name))
             << fixtures + name << fixtures + QString(name).replace(".mdb", ".csv");
     QTest::newRow("big-v2000.mdb") << Big << QString();
-    const QString access = fixtures + QStringLiteral("access-made/");
-    for (const QString& name :
-         QDir(access).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name))
-        QTest::newRow(qPrintable("access-made/" + name)) << access + name << QString();
+#endif
 }
 
 void TestDump::EqualsMdbExport()
@@ -161,6 +170,7 @@ void TestDump::EqualsMdbExport()
 
 void TestDump::ToolErrors_data()
 {
+
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");

@@ -206,17 +206,19 @@ void TestJetLogbook::OpenErrors()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("none.mdb"));
+    const QString noQsosTable = LogbookWithoutQsosTable(dir);
+    const QByteArray original = ReadAll(noQsosTable);
     for (bool forWriting : {false, true}) {
         QVERIFY(ThrowsWith([&] { JetLogbookEngine().OpenDatabase(missing, forWriting); },
                            QStringLiteral("File not found: ") + missing));
         QVERIFY(ThrowsWith(
             [&] {
-                JetLogbookEngine().OpenDatabase(FixturePath("access-made/test2V2000.mdb"),
-                                                forWriting);
+                JetLogbookEngine().OpenDatabase(noQsosTable, forWriting);
             },
             QStringLiteral("Table QSOs not found in ")));
     }
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"no-qsos-table.mdb"});
+    QCOMPARE(ReadAll(noQsosTable), original);
 }
 
 QTEST_GUILESS_MAIN(TestJetLogbook)

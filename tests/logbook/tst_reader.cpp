@@ -229,7 +229,7 @@ void TestReader::Errors_data()
                                << "damaged: it is too short";
     QTest::newRow("no catalog") << "catalog"
                                 << "damaged: page 2 is not a table definition";
-    QTest::newRow("table missing") << "access-made"
+    QTest::newRow("table missing") << "no QSOs table"
                                    << "Table QSOs not found in ";
 }
 
@@ -261,8 +261,8 @@ void TestReader::Errors()
         bytes.truncate(damage.mid(6).toInt() * 4096);
     } else if (damage == "catalog") {
         bytes[2 * 4096] = 0x01;
-    } else if (damage == "access-made") {
-        path = FixturePath(QStringLiteral("access-made/test2V2000.mdb"));
+    } else if (damage == "no QSOs table") {
+        path = LogbookWithoutQsosTable(dir);
         bytes.clear();
     }
     if (!bytes.isEmpty())
