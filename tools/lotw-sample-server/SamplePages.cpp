@@ -136,6 +136,14 @@ QByteArray Detail(const QByteArray& account, const SampleCredit& credit, bool wi
     return Frame("QSO Detail", "<table class=\"detail\">\n" + rows + "</table>\n", true);
 }
 
+QByteArray RequestLimit()
+{
+    return Message("Page Request Limit",
+                   "Page Request Limit! Only one page request per user at a time is allowed. "
+                   "Please allow sufficient time for the previous page(s) to finish loading before "
+                   "submitting any further requests.");
+}
+
 QByteArray Message(const QByteArray& title, const QByteArray& text)
 {
     return "<!DOCTYPE html>\n<html><head><title>" + Escape(title) + "</title></head><body><h1>" +

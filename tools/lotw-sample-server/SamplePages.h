@@ -30,6 +30,8 @@ QByteArray DetailLink(const QByteArray& awardId, const QByteArray& id);
 // heading row and a three-cell row per value. Without the heading the page mentions
 // "Worked Station" only in a sentence.
 QByteArray Detail(const QByteArray& account, const SampleCredit& credit, bool withHeading);
+// LoTW's answer (with HTTP 503) when another request of the same account is still running.
+QByteArray RequestLimit();
 // A page with a title and one paragraph, for errors.
 QByteArray Message(const QByteArray& title, const QByteArray& text);
 

@@ -72,6 +72,8 @@ SampleServer::SampleServer(CreditDataSet data, ServerOptions options, QObject* p
       server(new QTcpServer(this))
 {
     connect(server, &QTcpServer::newConnection, this, &SampleServer::Accept);
+    refusalsGiven.fill(0, this->options.Refusals.size());
+    refusalTargets.fill(QByteArray(), this->options.Refusals.size());
 }
 
 SampleServer::~SampleServer() = default;
@@ -125,15 +127,22 @@ void SampleServer::Serve(QTcpSocket* socket)
         if (connection->Parser.Failed()) {
             HttpRequest bad;
             bad.Headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
+            ++requestsInFlight;
             Send(socket, bad,
                  HttpResponse::Error(400, "Bad Request",
                                      SamplePages::Message("Bad Request", "Malformed request.")));
         }
         return;
     }
+    ++requestsReceived;
+    if (++requestsInFlight > 1 && requestLog.isOpen()) {
+        requestLog.write("OVERLAP\t");
+        requestLog.flush();
+    }
     const QByteArray user = SessionUser(*request);
     LogRequest(*request, user);
-    const HttpResponse response = Answer(*request, user);
+    const std::optional<HttpResponse> refusal = Refuse(*request);
+    const HttpResponse response = refusal ? *refusal : Answer(*request, user);
     double delay = 0;
     for (const auto& slow : options.SlowPages)
         if (request->Target.contains(slow.first))
@@ -145,8 +154,10 @@ void SampleServer::Serve(QTcpSocket* socket)
     connection->Answering = true;
     QTimer::singleShot(int(delay * 1000), this,
                        [this, socket = QPointer<QTcpSocket>(socket), request = *request, response] {
-                           if (!socket)
+                           if (!socket) {
+                               --requestsInFlight;
                                return;
+                           }
                            if (const auto c = connections.value(socket))
                                c->Answering = false;
                            Send(socket, request, response);
@@ -156,6 +167,7 @@ void SampleServer::Serve(QTcpSocket* socket)
 void SampleServer::Send(QTcpSocket* socket, const HttpRequest& request,
                         const HttpResponse& response)
 {
+    --requestsInFlight;
     if (response.Drop) {
         socket->abort();
         return;
@@ -178,6 +190,52 @@ void SampleServer::Send(QTcpSocket* socket, const HttpRequest& request,
         if (socket)
             Serve(socket);
     });
+}
+
+std::optional<HttpResponse> SampleServer::Refuse(const HttpRequest& request)
+{
+    const QByteArray& target = request.Target;
+    for (qsizetype i = 0; i < options.Refusals.size(); ++i) {
+        const ServerOptions::Refusal& refusal = options.Refusals[i];
+        if (refusalsGiven[i] >= refusal.Count)
+            continue;
+        if (refusal.Part.isEmpty()) {
+            if (refusalTargets[i].isEmpty() && requestsReceived == refusal.Nth)
+                refusalTargets[i] = target;
+            if (refusalTargets[i] != target)
+                continue;
+        } else if (!target.contains(refusal.Part)) {
+            continue;
+        }
+        ++refusalsGiven[i];
+        HttpResponse response;
+        switch (refusal.Status) {
+        case 0:
+            response.Drop = true;
+            return response;
+        case 429:
+            response = HttpResponse::Error(
+                429, "Too Many Requests",
+                SamplePages::Message("Too Many Requests", "Please slow down."));
+            break;
+        case 503:
+            response = HttpResponse::Error(503, "Service Unavailable", SamplePages::RequestLimit());
+            break;
+        default:
+            response = HttpResponse::Error(
+                refusal.Status, refusal.Status == 502 ? "Bad Gateway" : "Gateway Timeout",
+                SamplePages::Message("Gateway", "The server behind this one did not answer."));
+        }
+        if (options.RetryAfterSeconds >= 0)
+            response.Headers.append({"Retry-After", QByteArray::number(options.RetryAfterSeconds)});
+        return response;
+    }
+    if (Matches(options.Maintenance, target))
+        return HttpResponse::Error(
+            503, "Service Unavailable",
+            SamplePages::Message("LoTW is down for maintenance",
+                                 "Logbook of The World is being maintained. Please come back later."));
+    return std::nullopt;
 }
 
 HttpResponse SampleServer::Answer(const HttpRequest& request, const QByteArray& user)

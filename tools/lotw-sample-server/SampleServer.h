@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -43,6 +44,8 @@ private:
     void Serve(QTcpSocket* socket);
     void Send(QTcpSocket* socket, const HttpRequest& request, const HttpResponse& response);
     HttpResponse Answer(const HttpRequest& request, const QByteArray& user);
+    // A refusal for this request, if one of the refusals applies to it.
+    std::optional<HttpResponse> Refuse(const HttpRequest& request);
     HttpResponse Login(const HttpRequest& request);
     HttpResponse CreditList(const QByteArray& query, const QByteArray& user) const;
     HttpResponse Detail(const QByteArray& target, const QByteArray& query,
@@ -56,4 +59,8 @@ private:
     QFile requestLog;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> connections;
     QHash<QByteArray, QByteArray> sessions; // session id -> account
+    int requestsReceived = 0;
+    int requestsInFlight = 0;              // taken but not yet answered, over all connections
+    QList<int> refusalsGiven;              // per entry of options.Refusals
+    QList<QByteArray> refusalTargets;      // per entry: the page an Nth refusal stays with
 };

@@ -27,6 +27,16 @@ const char* const Usage =
     "  --no-heading PART              detail pages without the \"Worked Station\" heading row\n"
     "  --no-table AWARD_ID            that award's credit list has no credits table\n"
     "  --bad-table AWARD_ID           that list names \"creditsTable\" but no element has the id\n"
+    "  --refuse PART STATUS COUNT     refuse the first COUNT requests holding PART with STATUS\n"
+    "                                 (429, 502, 503 with the \"Page Request Limit!\" page, 504)\n"
+    "  --refuse-nth N STATUS COUNT    refuse the N-th request, and the next ones for the same\n"
+    "                                 page, COUNT times in all\n"
+    "  --reset PART COUNT             reset the connection of the first COUNT requests holding\n"
+    "                                 PART without an answer\n"
+    "  --retry-after SECONDS          send Retry-After: SECONDS with every refusal\n"
+    "  --maintenance PART             answer with a 503 maintenance page\n"
+    "Every request that arrives while another is still being answered is logged as a line\n"
+    "\"OVERLAP\" followed by the request, in the request log.\n"
     "Prints \"listening on PORT\" once it accepts connections.\n";
 
 struct Arguments
@@ -87,6 +97,27 @@ Arguments ParseArguments(const QStringList& args)
             parsed.Options.NoTable << value();
         } else if (arg == "--bad-table") {
             parsed.Options.BadTable << value();
+        } else if (arg == "--refuse" || arg == "--refuse-nth") {
+            ServerOptions::Refusal refusal;
+            if (arg == "--refuse")
+                refusal.Part = value();
+            else
+                refusal.Nth = int(number(1, 1000000));
+            refusal.Status = int(number(429, 504));
+            if (refusal.Status != 429 && (refusal.Status < 502 || refusal.Status > 504))
+                throw std::runtime_error(arg.toStdString() + " takes 429, 502, 503 or 504");
+            refusal.Count = int(number(1, 1000000));
+            parsed.Options.Refusals.append(refusal);
+        } else if (arg == "--reset") {
+            ServerOptions::Refusal refusal;
+            refusal.Part = value();
+            refusal.Status = 0;
+            refusal.Count = int(number(1, 1000000));
+            parsed.Options.Refusals.append(refusal);
+        } else if (arg == "--retry-after") {
+            parsed.Options.RetryAfterSeconds = int(number(0, 100000));
+        } else if (arg == "--maintenance") {
+            parsed.Options.Maintenance << value();
         } else if (arg.startsWith("-") || !parsed.DataFile.isEmpty()) {
             throw std::runtime_error("unexpected argument " + arg.toStdString());
         } else {
