@@ -94,7 +94,7 @@ private slots:
         run.Fill("K1ABC", Password);
         run.WriteCreditFile("previous credits\r\n");
         QVERIFY(run.Download());
-        CreditDownload& form = run.Job();
+        CreditDownload& download = run.Job();
 
         QCOMPARE(run.Errors, QStringList());
         QCOMPARE(run.LogLines(), PaneLines(LoggedInTexts() + ListTexts() +
@@ -108,15 +108,15 @@ private slots:
         QCOMPARE(server.Requests(), requests);
 
         QByteArrayList links;
-        for (int i = 0; i < form.CreditLinks->Count(); ++i)
-            links << form.CreditLinks->At(i);
+        for (int i = 0; i < download.CreditLinks->Count(); ++i)
+            links << download.CreditLinks->At(i);
         QByteArrayList expectedLinks;
         for (const QByteArray& target : DetailTargets())
             expectedLinks << server.BaseAddress().toLatin1() + target;
         QCOMPARE(links, expectedLinks);
 
         QCOMPARE(run.CreditFile(), TestData("credits-K1ABC.adi"));
-        QVERIFY(!form.Busy());
+        QVERIFY(!download.Busy());
     }
 
     void failures_data()

@@ -102,17 +102,17 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QByteArrayList, details);
         QFETCH(QByteArray, record);
-        CreditDownload& form = *job;
+        CreditDownload& download = *job;
         loader->AddPage(DetailAddress, Page(page));
-        form.CreditLinks->Add(DetailAddress);
-        form.QsoDetails->SetValue("Left", "from the page before");
-        *form.AdifLines = {"<EOH>"};
+        download.CreditLinks->Add(DetailAddress);
+        download.QsoDetails->SetValue("Left", "from the page before");
+        *download.AdifLines = {"<EOH>"};
 
-        QCOMPARE(Raised([&] { form.ReadQsoDetail(0); }), QString());
+        QCOMPARE(Raised([&] { download.ReadQsoDetail(0); }), QString());
         QCOMPARE(loader->Navigated, QStringList{DetailAddress});
         QCOMPARE(loader->PostBodies.value(0), std::nullopt);
-        QCOMPARE(Entries(*form.QsoDetails), details);
-        QCOMPARE(*form.AdifLines, QByteArrayList({"<EOH>", record}));
+        QCOMPARE(Entries(*download.QsoDetails), details);
+        QCOMPARE(*download.AdifLines, QByteArrayList({"<EOH>", record}));
     }
 
     // A page that fails its test adds no record and leaves the detail rows as they were.
@@ -127,28 +127,28 @@ private slots:
     void detailFailures()
     {
         QFETCH(QString, page);
-        CreditDownload& form = *job;
+        CreditDownload& download = *job;
         if (!page.isEmpty())
             loader->AddPage(DetailAddress, Page(page));
-        form.CreditLinks->Add("https://lotw.example/lotwuser/qsodetail?qso=0");
-        form.CreditLinks->Add(DetailAddress);
-        form.QsoDetails->SetValue("Worked", "K1ABC");
-        *form.AdifLines = {"<EOH>"};
+        download.CreditLinks->Add("https://lotw.example/lotwuser/qsodetail?qso=0");
+        download.CreditLinks->Add(DetailAddress);
+        download.QsoDetails->SetValue("Worked", "K1ABC");
+        *download.AdifLines = {"<EOH>"};
 
-        QCOMPARE(Raised([&] { form.ReadQsoDetail(1); }),
+        QCOMPARE(Raised([&] { download.ReadQsoDetail(1); }),
                  QString("   Page download failed. URL: ") + DetailAddress);
-        QCOMPARE(Entries(*form.QsoDetails), QByteArrayList{"Worked=K1ABC"});
-        QCOMPARE(*form.AdifLines, QByteArrayList{"<EOH>"});
+        QCOMPARE(Entries(*download.QsoDetails), QByteArrayList{"Worked=K1ABC"});
+        QCOMPARE(*download.AdifLines, QByteArrayList{"<EOH>"});
     }
 
     void creditList()
     {
-        CreditDownload& form = *job;
+        CreditDownload& download = *job;
         loader->AddPage(ListAddress, Page("list-mixed.html"));
-        form.CreditLinks->Add("https://lotw.example/lotwuser/qsodetail?qso=0");
-        QCOMPARE(Raised([&] { form.ReadCreditList(1); }), QString());
+        download.CreditLinks->Add("https://lotw.example/lotwuser/qsodetail?qso=0");
+        QCOMPARE(Raised([&] { download.ReadCreditList(1); }), QString());
         QCOMPARE(loader->Navigated, QStringList{ListAddress});
-        QCOMPARE(Links(*form.CreditLinks),
+        QCOMPARE(Links(*download.CreditLinks),
                  QByteArrayList({"https://lotw.example/lotwuser/qsodetail?qso=0",
                                  "https://lotw.example/lotwuser/qsodetail?qso=1",
                                  "https://lotw.example/lotwuser/qsodetail?qso=3",
@@ -165,10 +165,10 @@ private slots:
     void creditListFailures()
     {
         QFETCH(QString, page);
-        CreditDownload& form = *job;
+        CreditDownload& download = *job;
         loader->AddPage(ListAddress, Page(page));
-        QCOMPARE(Raised([&] { form.ReadCreditList(1); }), QString("    Page download failed"));
-        QCOMPARE(form.CreditLinks->Count(), 0);
+        QCOMPARE(Raised([&] { download.ReadCreditList(1); }), QString("    Page download failed"));
+        QCOMPARE(download.CreditLinks->Count(), 0);
     }
 
     void loginReplies_data()
