@@ -1,10 +1,10 @@
 #include "app/TMainForm.h"
 
 #include "adif/CodePage.h"
-#include "adif/CreditLinkList.h"
-#include "adif/QsoDetailList.h"
-#include "logbook/ILogbook.h"
-#include "lotw/IPageLoader.h"
+#include "download/CreditDownload.h"
+#include "download/DownloadSettings.h"
+#include "lotw/PageLoader.h"
+#include "reconcile/CreditReconciliation.h"
 #include "settings/FileTest.h"
 
 #include <QAbstractEventDispatcher>
@@ -112,13 +112,14 @@ TMainForm::TMainForm(const QString& programPath,
     InitIconResources();
     if (!ShowError)
         ShowError = [this](const QString& message) {
-            QMessageBox::critical(isVisible() ? this : nullptr,
-                                  QCoreApplication::applicationName(), message);
+            QMessageBox::critical(isVisible() ? this : nullptr, QCoreApplication::applicationName(),
+                                  message);
         };
     BuildControls();
-    CreateIe();
+    SetPageLoader(std::make_unique<PageLoader>(PageTimeoutSetting(SettingsFilePath())));
+    reconciliation = std::make_unique<CreditReconciliation>(static_cast<IJobReport&>(*this));
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            &TMainForm::ApplicationEvents1Idle);
+            &TMainForm::ApplyEnablingRules);
     RunGuarded([this] { FormCreate(); });
 }
 
@@ -138,82 +139,88 @@ void TMainForm::BuildControls()
     resize(670, 399);
     setMinimumSize(670, 218);
 
-    Panel1 = MakePanel(this, "Panel1", 65);
-    Panel1->setFont(formFont);
-    Panel1->setToolTip(QString::fromLatin1(PanelHint));
-    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("LotW Username"), 9, 8, 84);
-    Edit1 = MakeEdit(Panel1, "Edit1", {9, 22, 80, 21});
-    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("LotW Password"), 95, 8, 86);
-    Edit2 = MakeEdit(Panel1, "Edit2", {95, 22, 82, 21});
-    Edit2->setEchoMode(QLineEdit::Password);
-    Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Save Credits to ADIF File"), 183, 8);
-    Edit3 = MakeEdit(Panel1, "Edit3", {184, 22, 225, 21});
-    SpeedButton1 = MakeFolderButton(Panel1, "SpeedButton1");
-    BitBtn1 = MakeButton(Panel1, "BitBtn1", QStringLiteral("Download"), 462,
-                         TwoStateIcon(QStringLiteral(":/icons/download.xpm")));
-    BitBtn1->setToolTip(QStringLiteral("Download DXCC Credits from the LoTW server"));
-    BitBtn4 = MakeButton(Panel1, "BitBtn4", QStringLiteral("Abort"), 562,
-                         TwoStateIcon(QStringLiteral(":/icons/abort.xpm"),
-                                      QStringLiteral(":/icons/abort-disabled.xpm")));
+    accountPanel = MakePanel(this, "Panel1", 65);
+    accountPanel->setFont(formFont);
+    accountPanel->setToolTip(QString::fromLatin1(PanelHint));
+    userLabel = MakeLabel(accountPanel, "Label1", QStringLiteral("LotW Username"), 9, 8, 84);
+    userEdit = MakeEdit(accountPanel, "Edit1", {9, 22, 80, 21});
+    passwordLabel = MakeLabel(accountPanel, "Label2", QStringLiteral("LotW Password"), 95, 8, 86);
+    passwordEdit = MakeEdit(accountPanel, "Edit2", {95, 22, 82, 21});
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    creditFileLabel =
+        MakeLabel(accountPanel, "Label3", QStringLiteral("Save Credits to ADIF File"), 183, 8);
+    creditFileEdit = MakeEdit(accountPanel, "Edit3", {184, 22, 225, 21});
+    creditFileButton = MakeFolderButton(accountPanel, "SpeedButton1");
+    downloadButton = MakeButton(accountPanel, "BitBtn1", QStringLiteral("Download"), 462,
+                                TwoStateIcon(QStringLiteral(":/icons/download.xpm")));
+    downloadButton->setToolTip(QStringLiteral("Download DXCC Credits from the LoTW server"));
+    abortButton = MakeButton(accountPanel, "BitBtn4", QStringLiteral("Abort"), 562,
+                             TwoStateIcon(QStringLiteral(":/icons/abort.xpm"),
+                                          QStringLiteral(":/icons/abort-disabled.xpm")));
     // The panel's hint shows for every control of the panel that has none of its own.
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Edit1, Label2, Edit2, Label3, Edit3,
-                                                      SpeedButton1, BitBtn4})
+    for (QWidget* w : std::initializer_list<QWidget*>{userLabel, userEdit, passwordLabel,
+                                                      passwordEdit, creditFileLabel, creditFileEdit,
+                                                      creditFileButton, abortButton})
         w->setToolTip(QString::fromLatin1(PanelHint));
 
-    Panel2 = MakePanel(this, "Panel2", 56);
-    Label4 = MakeLabel(Panel2, "Label4", QStringLiteral("Write Credits to DX Keeper Logbook"), 9, 8);
-    Edit4 = MakeEdit(Panel2, "Edit4", {7, 22, 401, 21});
-    SpeedButton2 = MakeFolderButton(Panel2, "SpeedButton2");
-    BitBtn2 = MakeButton(Panel2, "BitBtn2", QStringLiteral("Verify"), 462,
-                         TwoStateIcon(QStringLiteral(":/icons/verify.xpm"),
-                                      QStringLiteral(":/icons/verify-disabled.xpm")));
-    BitBtn2->setToolTip(QStringLiteral("Check DXCC credits against the DX Keeper database"));
-    BitBtn3 = MakeButton(Panel2, "BitBtn3", QStringLiteral("Write"), 562,
-                         TwoStateIcon(QStringLiteral(":/icons/write.xpm")));
-    BitBtn3->setToolTip(QStringLiteral("Write DXCC credits to the DX Keeper database"));
+    logbookPanel = MakePanel(this, "Panel2", 56);
+    logbookLabel = MakeLabel(logbookPanel, "Label4",
+                             QStringLiteral("Write Credits to DX Keeper Logbook"), 9, 8);
+    logbookEdit = MakeEdit(logbookPanel, "Edit4", {7, 22, 401, 21});
+    logbookButton = MakeFolderButton(logbookPanel, "SpeedButton2");
+    verifyButton = MakeButton(logbookPanel, "BitBtn2", QStringLiteral("Verify"), 462,
+                              TwoStateIcon(QStringLiteral(":/icons/verify.xpm"),
+                                           QStringLiteral(":/icons/verify-disabled.xpm")));
+    verifyButton->setToolTip(QStringLiteral("Check DXCC credits against the DX Keeper database"));
+    writeButton = MakeButton(logbookPanel, "BitBtn3", QStringLiteral("Write"), 562,
+                             TwoStateIcon(QStringLiteral(":/icons/write.xpm")));
+    writeButton->setToolTip(QStringLiteral("Write DXCC credits to the DX Keeper database"));
 
-    RichEdit1 = new QPlainTextEdit(this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logView = new QPlainTextEdit(this);
+    logView->setObjectName(QStringLiteral("RichEdit1"));
+    logView->setReadOnly(true);
+    logView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    logView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The desktop's own fixed-width font, whatever fonts are installed, so the columns of the
     // log lines stay aligned.
     QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     logFont.setPixelSize(12);
-    RichEdit1->setFont(logFont);
+    logView->setFont(logFont);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setFixedHeight(17);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar->setFixedHeight(17);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(Panel2);
-    layout->addWidget(RichEdit1, 1);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(accountPanel);
+    layout->addWidget(logbookPanel);
+    layout->addWidget(logView, 1);
+    layout->addWidget(progressBar);
 
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn4);
-    setTabOrder(BitBtn4, Edit4);
-    setTabOrder(Edit4, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn3);
-    setTabOrder(BitBtn3, RichEdit1);
+    setTabOrder(userEdit, passwordEdit);
+    setTabOrder(passwordEdit, creditFileEdit);
+    setTabOrder(creditFileEdit, downloadButton);
+    setTabOrder(downloadButton, abortButton);
+    setTabOrder(abortButton, logbookEdit);
+    setTabOrder(logbookEdit, verifyButton);
+    setTabOrder(verifyButton, writeButton);
+    setTabOrder(writeButton, logView);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn3Click(); }); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn4Click(); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { ChooseAdifFile(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { ChooseLogbookFile(); });
+    connect(downloadButton, &QPushButton::clicked, this, [this] { RunDownload(); });
+    connect(verifyButton, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { ReconcileLogbook(true); }); });
+    connect(writeButton, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { ReconcileLogbook(false); }); });
+    connect(abortButton, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { AbortClick(); }); });
+    connect(creditFileButton, &QToolButton::clicked, this, [this] { ChooseAdifFile(); });
+    connect(logbookButton, &QToolButton::clicked, this, [this] { ChooseLogbookFile(); });
 }
 
 void TMainForm::RunGuarded(const std::function<void()>& handler)
@@ -227,33 +234,31 @@ void TMainForm::RunGuarded(const std::function<void()>& handler)
     }
 }
 
+void TMainForm::SetPageLoader(std::unique_ptr<IPageLoader> loader)
+{
+    download.reset();
+    pageLoader = std::move(loader);
+    download = std::make_unique<CreditDownload>(*pageLoader, static_cast<IJobReport&>(*this));
+}
+
+bool TMainForm::Busy() const
+{
+    return download && download->Busy();
+}
+
 void TMainForm::FormCreate()
 {
-    CreditLinks = std::make_unique<CreditLinkList>();
-    QsoDetails = std::make_unique<QsoDetailList>();
-    AdifLines = std::make_unique<QByteArrayList>();
     LoadSettings();
     LoadLogbookDefaults();
 }
 
 void TMainForm::FormShow()
 {
-    Edit1->setFocus();
+    userEdit->setFocus();
 }
 
 void TMainForm::FormDestroy()
 {
-    // The lists go with the window whatever becomes of the save.
-    struct ListsRelease
-    {
-        TMainForm* form;
-        ~ListsRelease()
-        {
-            form->CreditLinks.reset();
-            form->QsoDetails.reset();
-            form->AdifLines.reset();
-        }
-    } release{this};
     SaveSettings();
 }
 
@@ -272,7 +277,7 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    RunGuarded([this] { FormCloseQuery(); });
+    RunGuarded([this] { AbortClick(); }); // a close also stops a download
     if (downloadRunning) {
         // The window stays until the stopped download has returned, then closes.
         closeRequested = true;
@@ -282,68 +287,31 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TMainForm::FormCloseQuery()
+void TMainForm::AbortClick()
 {
-    Busy = false;
+    download->RequestAbort();
     Log("Aborting operation...");
 }
 
-void TMainForm::BitBtn1Click()
+void TMainForm::ApplyEnablingRules()
 {
-    RunDownload([this] { DownloadCredits(); });
-}
-
-void TMainForm::RunDownload(const std::function<void()>& operation)
-{
-    downloadRunning = true;
-    RunGuarded(operation);
-    downloadRunning = false;
-    ApplicationEvents1Idle();
-    if (closeRequested) {
-        closeRequested = false;
-        close();
-    }
-}
-
-void TMainForm::BitBtn2Click()
-{
-    ReconcileLogbook(true);
-}
-
-void TMainForm::BitBtn3Click()
-{
-    ReconcileLogbook(false);
-}
-
-void TMainForm::BitBtn4Click()
-{
-    Busy = false;
-    Log("Aborting operation...");
-}
-
-void TMainForm::ApplicationEvents1Idle()
-{
-    if (!BitBtn1)
+    if (!downloadButton || !download)
         return;
-    BitBtn4->setEnabled(Busy);
-    const bool free = !Busy && !downloadRunning;
-    BitBtn1->setEnabled(!Edit1->text().isEmpty() && !Edit2->text().isEmpty() && free);
-    const bool filesReady = FileExists(Edit3->text()) && FileExists(Edit4->text()) && free;
-    BitBtn2->setEnabled(filesReady);
-    BitBtn3->setEnabled(filesReady);
-}
-
-void TMainForm::ProcessPending()
-{
-    QCoreApplication::processEvents();
-    ApplicationEvents1Idle();
+    abortButton->setEnabled(Busy());
+    const bool free = !Busy() && !downloadRunning;
+    downloadButton->setEnabled(!userEdit->text().isEmpty() && !passwordEdit->text().isEmpty() &&
+                               free);
+    const bool filesReady =
+        FileExists(creditFileEdit->text()) && FileExists(logbookEdit->text()) && free;
+    verifyButton->setEnabled(filesReady);
+    writeButton->setEnabled(filesReady);
 }
 
 void TMainForm::Log(const QByteArray& text)
 {
     QString line = FromAnsi(text);
     line.replace(u'\r', u'\n');
-    RichEdit1->appendPlainText(line);
+    logView->appendPlainText(line);
     PaintLogIfDue(false);
 }
 
@@ -353,14 +321,14 @@ void TMainForm::PaintLogIfDue(bool force)
     // look the same. The event loop paints the rest when the operation returns.
     if (!force && lastLogPaint.isValid() && lastLogPaint.elapsed() < LogPaintIntervalMs)
         return;
-    RichEdit1->viewport()->repaint();
+    logView->viewport()->repaint();
     lastLogPaint.restart();
 }
 
 QStringList TMainForm::LogLines() const
 {
     QStringList lines;
-    for (QTextBlock block = RichEdit1->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = logView->document()->begin(); block.isValid(); block = block.next())
         lines << block.text();
     return lines;
 }
@@ -368,18 +336,18 @@ QStringList TMainForm::LogLines() const
 void TMainForm::ChooseAdifFile()
 {
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save Credits to ADIF File"), Edit3->text(),
+        this, QStringLiteral("Save Credits to ADIF File"), creditFileEdit->text(),
         QStringLiteral("ADIF files (*.adi);;All files (*)"), nullptr,
         QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
-        Edit3->setText(QDir::toNativeSeparators(path));
+        creditFileEdit->setText(QDir::toNativeSeparators(path));
 }
 
 void TMainForm::ChooseLogbookFile()
 {
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Write Credits to DX Keeper Logbook"), Edit4->text(),
+        this, QStringLiteral("Write Credits to DX Keeper Logbook"), logbookEdit->text(),
         QStringLiteral("Logbooks (*.mdb);;All files (*)"));
     if (!path.isEmpty())
-        Edit4->setText(QDir::toNativeSeparators(path));
+        logbookEdit->setText(QDir::toNativeSeparators(path));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "jobreport/IJobReport.h"
+
 #include <QByteArray>
-#include <QByteArrayList>
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
@@ -17,14 +18,13 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 
-class CreditLinkList;
-class QsoDetailList;
+class CreditDownload;
+class CreditReconciliation;
 class IPageLoader;
-class ILogbookEngine;
 
-// The program's one window. It owns the fields, the busy flag, the three lists and the page
-// loader, and runs every operation from its button handlers on the user-interface thread.
-class TMainForm : public QWidget
+// The program's one window: its fields, buttons, log pane and progress bar. The buttons start
+// the credit download and the reconciliation, which report back into the pane and the bar.
+class TMainForm : public QWidget, private IJobReport
 {
     Q_OBJECT
 
@@ -41,94 +41,84 @@ public:
     // How an error that leaves a handler is shown; a modal message box unless replaced.
     std::function<void(const QString& message)> ShowError;
 
-    // Controls, named as in the window layout.
-    QFrame* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPlainTextEdit* RichEdit1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-
-    // Shared state.
-    bool Busy = false;
-    std::unique_ptr<CreditLinkList> CreditLinks;
-    std::unique_ptr<QsoDetailList> QsoDetails;
-    std::unique_ptr<QByteArrayList> AdifLines;
-
-    // The page loader that stands in for the browser component; created with the window.
-    std::unique_ptr<IPageLoader> Ie;
-
-    // The database engine for the logbook; the Jet engine unless a test hands in another.
-    std::unique_ptr<ILogbookEngine> LogbookEngine;
-
-    // Services for the operations.
-    void Log(const QByteArray& text);
-    void ProcessPending();
+    // Appends a text in the program's code page to the log pane; every "\r" starts a line.
+    void Log(const QByteArray& text) override;
     QStringList LogLines() const; // the pane's lines, for diagnostics and tests
 
-    // Event handlers.
-    void FormCreate();
-    void FormShow();
-    void FormDestroy();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void FormCloseQuery();
-    void ApplicationEvents1Idle();
-
-    // Settings.
     QString SettingsFilePath() const;
-    void LoadSettings();
-    void LoadLogbookDefaults();
-    void SaveSettings();
 
-    // Credit download.
-    void DownloadCredits();
-    void LoginToLotw();
-    void LoadPage(const QString& address, const QByteArray* postData = nullptr);
-    void ReadCreditList(int awardIndex);
-    void ReadQsoDetail(int linkIndex);
+    // Applies the enabling rules of the buttons; the event loop does so whenever it is about
+    // to wait.
+    void ApplyEnablingRules();
 
-    // Runs a download operation: the three operation buttons stay disabled until it has
-    // returned, also after "Abort"; a close asked for meanwhile happens afterwards.
-    void RunDownload(const std::function<void()>& operation);
-
-    // Logbook reconciliation.
-    void ReconcileLogbook(bool CheckOnly);
-
+    // True while a download runs and no abort was asked for.
+    bool Busy() const;
     // True from the start of a download until it has returned, also after "Abort".
     bool DownloadRunning() const { return downloadRunning; }
+
+    // Loads the download's pages through another loader from now on (tests serve pages from
+    // memory).
+    void SetPageLoader(std::unique_ptr<IPageLoader> loader);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The jobs' reports.
+    void Begin() override;
+    void Progress(int position, int maximum) override;
+    void Pending() override;
+
     void BuildControls();
-    void CreateIe(); // makes the page loader; defined with the download code
     void ChooseAdifFile();
     void ChooseLogbookFile();
     void RunGuarded(const std::function<void()>& handler);
     void PaintLogIfDue(bool force);
+
+    // Event handlers.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void AbortClick(); // also when the window is closed
+
+    // Settings.
+    void LoadSettings();
+    void LoadLogbookDefaults();
+    void SaveSettings();
+
+    // Runs the download: the three job buttons stay disabled until it has returned, also
+    // after "Abort"; a close asked for meanwhile happens afterwards.
+    void RunDownload();
+    void ReconcileLogbook(bool CheckOnly);
+
+    QFrame* accountPanel = nullptr;
+    QLabel* userLabel = nullptr;
+    QLineEdit* userEdit = nullptr;
+    QLabel* passwordLabel = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QLabel* creditFileLabel = nullptr;
+    QLineEdit* creditFileEdit = nullptr;
+    QToolButton* creditFileButton = nullptr;
+    QPushButton* downloadButton = nullptr;
+    QPushButton* abortButton = nullptr;
+    QFrame* logbookPanel = nullptr;
+    QLabel* logbookLabel = nullptr;
+    QLineEdit* logbookEdit = nullptr;
+    QToolButton* logbookButton = nullptr;
+    QPushButton* verifyButton = nullptr;
+    QPushButton* writeButton = nullptr;
+    QPlainTextEdit* logView = nullptr;
+    QProgressBar* progressBar = nullptr;
+
+    std::unique_ptr<IPageLoader> pageLoader; // kept with the window, and with it the login
+    std::unique_ptr<CreditDownload> download;
+    std::unique_ptr<CreditReconciliation> reconciliation;
 
     QString programPath;
     bool downloadRunning = false;
     bool closeRequested = false;
     bool centred = false;
     bool passwordStorageAvailable = true;
-    bool legacyPasswordKeyPresent = false;
     QElapsedTimer lastLogPaint;
 };

@@ -211,16 +211,6 @@ std::shared_ptr<HtmlDocument> HtmlDocument::Empty(const QUrl& address)
     return Parse(QByteArray(), QByteArray(), address);
 }
 
-HtmlElement HtmlDocument::documentElement() const
-{
-    const auto& nodes = tree->nodes;
-    for (int i = 1; i < nodes[0].end; i = nodes[i].end) {
-        if (nodes[i].kind == HtmlNode::Kind::Element)
-            return HtmlElement(tree, i);
-    }
-    return {};
-}
-
 HtmlElement HtmlDocument::body() const
 {
     const auto& nodes = tree->nodes;
@@ -258,9 +248,4 @@ HtmlElementList HtmlDocument::getElementsByTagName(const QString& tag) const
 QUrl HtmlDocument::url() const
 {
     return tree->address;
-}
-
-QUrl HtmlDocument::baseUrl() const
-{
-    return tree->base;
 }

@@ -10,8 +10,8 @@
 
 struct HtmlTree;
 
-// A parsed page (an HTML5 parser, as a browser would read it) in a document model shaped
-// like the one the browser component offered.
+// A parsed page (an HTML5 parser, as a browser would read it) in a small document model: the
+// body, elements by id and tag, their texts, mark-up and links.
 class HtmlDocument
 {
 public:
@@ -23,11 +23,9 @@ public:
     static std::shared_ptr<HtmlDocument> Empty(const QUrl& address = QUrl());
 
     HtmlElement body() const;
-    HtmlElement documentElement() const;
     HtmlElement getElementById(const QString& id) const;
     HtmlElementList getElementsByTagName(const QString& tag) const;
     QUrl url() const;
-    QUrl baseUrl() const; // the page address, or the <base href> resolved against it
 
 private:
     explicit HtmlDocument(std::shared_ptr<const HtmlTree> tree);

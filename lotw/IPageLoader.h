@@ -8,7 +8,7 @@
 
 class HtmlDocument;
 
-// Loads web pages for the window, in place of a browser component.
+// Loads the web pages of the credit download.
 class IPageLoader
 {
 public:

@@ -141,5 +141,4 @@ void PageLoader::Finished(QNetworkReply* reply)
             failureReason = QString::fromUtf8(error.what());
     }
     readyState = 4;
-    emit LoadFinished();
 }

@@ -28,11 +28,6 @@ public:
     std::shared_ptr<HtmlDocument> Document() const override { return document; }
     QString FailureReason() const override { return failureReason; }
 
-    QNetworkAccessManager* NetworkAccessManager() const { return manager; }
-
-signals:
-    void LoadFinished(); // emitted when ReadyState() turns 4
-
 private:
     void Finished(QNetworkReply* reply);
     QString ReasonFor(QNetworkReply* reply) const;

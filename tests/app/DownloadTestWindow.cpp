@@ -1,9 +1,8 @@
 #include "DownloadTestWindow.h"
 
+#include "WindowParts.h"
+
 #include <QFile>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
 
 DownloadTestWindow::DownloadTestWindow(const QString& lotwBaseAddress, const QStringList& settings)
 {
@@ -15,7 +14,7 @@ DownloadTestWindow::DownloadTestWindow(const QString& lotwBaseAddress, const QSt
     ini.close();
     form = std::make_unique<TMainForm>(dir.filePath("dxcc-credits.exe"),
                                        [this](const QString& message) { Errors << message; });
-    QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged,
+    QObject::connect(ProgressBar(*form), &QProgressBar::valueChanged,
                      [this](int value) { ProgressValues << value; });
 }
 
@@ -23,17 +22,17 @@ DownloadTestWindow::~DownloadTestWindow() = default;
 
 void DownloadTestWindow::Fill(const QString& user, const QString& password)
 {
-    form->Edit1->setText(user);
-    form->Edit2->setText(password);
-    form->Edit3->setText(CreditFilePath());
+    UserEdit(*form)->setText(user);
+    PasswordEdit(*form)->setText(password);
+    CreditFileEdit(*form)->setText(CreditFilePath());
 }
 
 bool DownloadTestWindow::Download()
 {
-    form->ApplicationEvents1Idle();
-    if (!form->BitBtn1->isEnabled())
+    form->ApplyEnablingRules();
+    if (!DownloadButton(*form)->isEnabled())
         return false;
-    form->BitBtn1->click();
+    DownloadButton(*form)->click();
     return true;
 }
 

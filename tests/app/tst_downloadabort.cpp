@@ -1,5 +1,6 @@
 #include "DownloadExpectations.h"
 #include "DownloadTestWindow.h"
+#include "WindowParts.h"
 #include "SampleServerProcess.h"
 
 #include <QApplication>
@@ -92,9 +93,9 @@ private slots:
                 !seen.last().split('\t').value(1).contains(slowPage))
                 return;
             ++clicks;
-            buttonsAtAbort = QString::number(form.BitBtn1->isEnabled()) +
-                             QString::number(form.BitBtn4->isEnabled());
-            form.BitBtn4->click();
+            buttonsAtAbort = QString::number(DownloadButton(form)->isEnabled()) +
+                             QString::number(AbortButton(form)->isEnabled());
+            AbortButton(form)->click();
         });
         poll.start(10);
         QVERIFY(window.Download());
@@ -108,7 +109,7 @@ private slots:
                  creditFile == "(unchanged)" ? "previous credits\r\n" : creditFile);
         QCOMPARE(window.ProgressValues, ProgressThrough(progress));
         QCOMPARE(server.Requests().size(), requests);
-        QVERIFY(!form.Busy);
+        QVERIFY(!form.Busy());
         QVERIFY(!form.DownloadRunning());
     }
 };

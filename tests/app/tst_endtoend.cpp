@@ -1,6 +1,7 @@
 #include "DownloadTestWindow.h"
 #include "LogbookExport.h"
 #include "SampleServerProcess.h"
+#include "WindowParts.h"
 #include "app/TMainForm.h"
 
 #include <QApplication>
@@ -15,11 +16,12 @@ class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
-    static QString Record(TMainForm& form, const QByteArray& part)
+    // The record of the downloaded credit file that contains part.
+    static QString Record(const DownloadTestWindow& window, const QByteArray& part)
     {
-        for (const QByteArray& line : *form.AdifLines)
+        for (const QByteArray& line : window.CreditFile().split('\n'))
             if (line.contains(part))
-                return QString::fromLatin1(line);
+                return QString::fromLatin1(line.trimmed());
         return QStringLiteral("<no record with %1>").arg(QString::fromLatin1(part));
     }
 
@@ -44,31 +46,36 @@ private slots:
         QVERIFY(window.Download());
         QCOMPARE(window.Errors, QStringList());
         QCOMPARE(form.LogLines().last(), QStringLiteral("Done"));
+        QVERIFY(!form.Busy());
+        QVERIFY(!form.DownloadRunning());
+        form.ApplyEnablingRules();
+        QVERIFY(DownloadButton(form)->isEnabled());
+        QVERIFY(!AbortButton(form)->isEnabled());
 
         const QString logbook = QFileInfo(window.CreditFilePath()).absolutePath() + QStringLiteral("/log.mdb");
         QVERIFY(QFile::copy(QStringLiteral(DXCC_FIXTURES_DIR "/small-v2000.mdb"), logbook));
         QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        form.Edit4->setText(logbook);
-        form.ApplicationEvents1Idle();
-        QVERIFY(form.BitBtn2->isEnabled());
+        LogbookEdit(form)->setText(logbook);
+        form.ApplyEnablingRules();
+        QVERIFY(VerifyButton(form)->isEnabled());
         const LogbookExport before = LogbookExport::Read(logbook);
         QVERIFY(before.ok);
 
         const QStringList findings = {
-            "wrn: Wrong date:   " + Record(form, "DL1ABC"),
-            "ERR: Not in log:   " + Record(form, "OH0ZZZ"),
-            "ERR: 3 QSO in log: " + Record(form, "143030"),
-            "ERR: Wrong date:   " + Record(form, "20220601"),
+            "wrn: Wrong date:   " + Record(window, "DL1ABC"),
+            "ERR: Not in log:   " + Record(window, "OH0ZZZ"),
+            "ERR: 3 QSO in log: " + Record(window, "143030"),
+            "ERR: Wrong date:   " + Record(window, "20220601"),
             "",
         };
         const QString summary = QStringLiteral("17 ADIF lines processed, 14 QSO's %1, 3 errors, 1 warnings.");
 
-        form.BitBtn2->click();
+        VerifyButton(form)->click();
         QCOMPARE(window.Errors, QStringList());
         QCOMPARE(Findings(form, true), findings + QStringList{summary.arg("verified")});
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
 
-        form.BitBtn3->click();
+        WriteButton(form)->click();
         QCOMPARE(window.Errors, QStringList());
         QCOMPARE(form.LogLines().value(3), QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
         QCOMPARE(Findings(form, false), findings + QStringList{summary.arg("updated")});
@@ -83,7 +90,7 @@ private slots:
         QCOMPARE(LogbookExport::Differences(before, after), changed);
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook + ".bak")), QStringList());
 
-        form.BitBtn2->click();
+        VerifyButton(form)->click();
         QCOMPARE(Findings(form, true), findings + QStringList{summary.arg("verified")});
         QCOMPARE(LogbookExport::Differences(after, LogbookExport::Read(logbook)), QStringList());
     }

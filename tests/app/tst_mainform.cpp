@@ -1,3 +1,5 @@
+#include "FakePageLoader.h"
+#include "WindowParts.h"
 #include "app/TMainForm.h"
 
 #include <QApplication>
@@ -29,6 +31,25 @@ class TestMainForm : public QObject
                                            [this](const QString& message) { errors << message; });
     }
 
+    static constexpr const char* LoginAddress = "https://lotw.arrl.org/lotwuser/default";
+
+    // Runs inside while a download waits for its login page, which comes after 200 ms.
+    static void WhileDownloading(TMainForm& form, const std::function<void()>& inside)
+    {
+        auto loader = std::make_unique<FakePageLoader>();
+        loader->DelayMs = 200;
+        form.SetPageLoader(std::move(loader));
+        bool ran = false;
+        QTimer::singleShot(20, &form, [&] {
+            ran = true;
+            inside();
+        });
+        form.ApplyEnablingRules();
+        QVERIFY(DownloadButton(form)->isEnabled());
+        DownloadButton(form)->click();
+        QVERIFY(ran);
+    }
+
     QString MakeFile(const QString& name)
     {
         QFile file(dir->filePath(name));
@@ -40,7 +61,7 @@ class TestMainForm : public QObject
     static QString States(TMainForm& form)
     {
         QString s;
-        for (QPushButton* b : {form.BitBtn1, form.BitBtn2, form.BitBtn3, form.BitBtn4})
+        for (QPushButton* b : {DownloadButton(form), VerifyButton(form), WriteButton(form), AbortButton(form)})
             s += b->isEnabled() ? u'1' : u'0';
         return s;
     }
@@ -58,28 +79,30 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Download DXCC Credits from LotW "));
         QCOMPARE(form->size(), QSize(670, 399));
         QCOMPARE(form->minimumSize(), QSize(670, 218));
-        QCOMPARE(form->Edit2->echoMode(), QLineEdit::Password);
-        QVERIFY(form->RichEdit1->isReadOnly());
-        QCOMPARE(form->RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(PasswordEdit(*form)->echoMode(), QLineEdit::Password);
+        QVERIFY(LogView(*form)->isReadOnly());
+        QCOMPARE(LogView(*form)->lineWrapMode(), QPlainTextEdit::NoWrap);
         // What the user sees: every character of a log line takes the same room.
-        const QFontMetrics metrics(form->RichEdit1->font());
+        const QFontMetrics metrics(LogView(*form)->font());
         const QString sample = QStringLiteral("ERR: Not in log:   <CALL:4>W1AW iIlmMW.0_");
         for (const QChar c : sample)
             QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'M'));
-        QCOMPARE(form->ProgressBar1->minimum(), 0);
-        QCOMPARE(form->ProgressBar1->maximum(), 100);
-        QCOMPARE(form->ProgressBar1->value(), 0);
-        const QList<std::pair<QWidget*, QString>> named = {
-            {form->Panel1, "Panel1"},   {form->Panel2, "Panel2"},     {form->Label1, "Label1"},
-            {form->Label2, "Label2"},   {form->Label3, "Label3"},     {form->Label4, "Label4"},
-            {form->Edit1, "Edit1"},     {form->Edit2, "Edit2"},       {form->Edit3, "Edit3"},
-            {form->Edit4, "Edit4"},     {form->BitBtn1, "BitBtn1"},   {form->BitBtn2, "BitBtn2"},
-            {form->BitBtn3, "BitBtn3"}, {form->BitBtn4, "BitBtn4"},   {form->SpeedButton1, "SpeedButton1"},
-            {form->SpeedButton2, "SpeedButton2"}, {form->RichEdit1, "RichEdit1"},
-            {form->ProgressBar1, "ProgressBar1"}};
-        for (const auto& [widget, name] : named) {
-            QCOMPARE(widget->objectName(), name);
-            QCOMPARE(form->findChild<QWidget*>(name), widget);
+        QCOMPARE(ProgressBar(*form)->minimum(), 0);
+        QCOMPARE(ProgressBar(*form)->maximum(), 100);
+        QCOMPARE(ProgressBar(*form)->value(), 0);
+        // The object names a screen reader and the tests find the controls by, each once.
+        const QList<std::pair<QString, const char*>> named = {
+            {"Panel1", "QFrame"},          {"Panel2", "QFrame"},          {"Label1", "QLabel"},
+            {"Label2", "QLabel"},          {"Label3", "QLabel"},          {"Label4", "QLabel"},
+            {"Edit1", "QLineEdit"},        {"Edit2", "QLineEdit"},        {"Edit3", "QLineEdit"},
+            {"Edit4", "QLineEdit"},        {"BitBtn1", "QPushButton"},    {"BitBtn2", "QPushButton"},
+            {"BitBtn3", "QPushButton"},    {"BitBtn4", "QPushButton"},    {"SpeedButton1", "QToolButton"},
+            {"SpeedButton2", "QToolButton"}, {"RichEdit1", "QPlainTextEdit"},
+            {"ProgressBar1", "QProgressBar"}};
+        for (const auto& [name, className] : named) {
+            const QList<QWidget*> found = form->findChildren<QWidget*>(name);
+            QCOMPARE(found.size(), 1);
+            QVERIFY2(found.first()->inherits(className), qPrintable(name));
         }
     }
 
@@ -128,14 +151,14 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit1));
-        const QList<QWidget*> order = {form->Edit2, form->Edit3, form->BitBtn1, form->BitBtn4,
-                                       form->Edit4, form->BitBtn2, form->BitBtn3, form->RichEdit1};
-        QWidget* w = form->Edit1;
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(UserEdit(*form)));
+        const QList<QWidget*> order = {PasswordEdit(*form), CreditFileEdit(*form), DownloadButton(*form), AbortButton(*form),
+                                       LogbookEdit(*form), VerifyButton(*form), WriteButton(*form), LogView(*form)};
+        QWidget* w = UserEdit(*form);
         for (QWidget* expected : order) {
             w = w->nextInFocusChain();
             while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(form.get()) ||
-                   w == form->Panel1 || w == form->Panel2)
+                   w == Part<QFrame>(*form, "Panel1") || w == Part<QFrame>(*form, "Panel2"))
                 w = w->nextInFocusChain();
             QCOMPARE(w, expected);
         }
@@ -179,13 +202,21 @@ private slots:
             }
             return kind == QLatin1String("missing") ? dir->filePath(name) : QString();
         };
-        form->Edit1->setText(user);
-        form->Edit2->setText(password);
-        form->Edit3->setText(path(adif, QStringLiteral("credits.adi")));
-        form->Edit4->setText(path(logbook, QStringLiteral("log.mdb")));
-        form->Busy = busy;
-        form->ApplicationEvents1Idle();
-        QCOMPARE(States(*form), states);
+        UserEdit(*form)->setText(user);
+        PasswordEdit(*form)->setText(password);
+        CreditFileEdit(*form)->setText(path(adif, QStringLiteral("credits.adi")));
+        LogbookEdit(*form)->setText(path(logbook, QStringLiteral("log.mdb")));
+        QString seen;
+        if (busy) {
+            WhileDownloading(*form, [&] {
+                form->ApplyEnablingRules();
+                seen = States(*form);
+            });
+        } else {
+            form->ApplyEnablingRules();
+            seen = States(*form);
+        }
+        QCOMPARE(seen, states);
     }
 
     void rulesFollowIdlePasses()
@@ -198,24 +229,32 @@ private slots:
             QTimer::singleShot(50, &loop, &QEventLoop::quit);
             loop.exec();
         };
-        form->Edit1->setText(QStringLiteral("N0CALL"));
-        form->Edit2->setText(QStringLiteral("pw"));
+        UserEdit(*form)->setText(QStringLiteral("N0CALL"));
+        PasswordEdit(*form)->setText(QStringLiteral("pw"));
         runEventLoop();
-        QVERIFY(form->BitBtn1->isEnabled());
-        form->Edit2->clear();
+        QVERIFY(DownloadButton(*form)->isEnabled());
+        PasswordEdit(*form)->clear();
         runEventLoop();
-        QVERIFY(!form->BitBtn1->isEnabled());
+        QVERIFY(!DownloadButton(*form)->isEnabled());
     }
 
     void abortClearsBusy()
     {
         auto form = MakeForm();
-        form->Busy = true;
-        form->BitBtn4Click();
-        QVERIFY(!form->Busy);
-        QCOMPARE(form->LogLines().last(), QStringLiteral("Aborting operation..."));
-        form->ApplicationEvents1Idle();
-        QVERIFY(!form->BitBtn4->isEnabled());
+        UserEdit(*form)->setText(QStringLiteral("N0CALL"));
+        PasswordEdit(*form)->setText(QStringLiteral("pw"));
+        bool busyBefore = false;
+        QString lastLine;
+        WhileDownloading(*form, [&] {
+            busyBefore = form->Busy();
+            AbortButton(*form)->click();
+            QVERIFY(!form->Busy());
+            lastLine = form->LogLines().last();
+        });
+        QVERIFY(busyBefore);
+        QCOMPARE(lastLine, QStringLiteral("Aborting operation..."));
+        form->ApplyEnablingRules();
+        QVERIFY(!AbortButton(*form)->isEnabled());
     }
 
     void closeWhileIdle()
@@ -227,46 +266,46 @@ private slots:
         QCOMPARE(form->LogLines().last(), QStringLiteral("Aborting operation..."));
     }
 
-    // A stand-in download that waits like the real one: between its checkpoints it processes
-    // events, so "Abort" and the close box work while it runs.
-    void downloadStandIn_data()
+    // A download whose login page takes a while: while it waits, events are processed, so
+    // "Abort" and the close box work; it stops at its next checkpoint.
+    void abortOrCloseWhileWaiting_data()
     {
         QTest::addColumn<bool>("viaClose");
         QTest::newRow("abort") << false;
         QTest::newRow("close") << true;
     }
 
-    void downloadStandIn()
+    void abortOrCloseWhileWaiting()
     {
         QFETCH(bool, viaClose);
         auto form = MakeForm();
-        form->Edit1->setText(QStringLiteral("N0CALL"));
-        form->Edit2->setText(QStringLiteral("pw"));
-        form->Edit3->setText(MakeFile(QStringLiteral("a.adi")));
-        form->Edit4->setText(MakeFile(QStringLiteral("b.mdb")));
+        UserEdit(*form)->setText(QStringLiteral("N0CALL"));
+        PasswordEdit(*form)->setText(QStringLiteral("pw"));
+        CreditFileEdit(*form)->setText(MakeFile(QStringLiteral("a.adi")));
+        LogbookEdit(*form)->setText(MakeFile(QStringLiteral("b.mdb")));
         form->show();
         QStringList seen;
         bool closedInside = true;
         const QString ini = form->SettingsFilePath();
-        form->RunDownload([&] {
-            form->Busy = true;
-            form->ProcessPending();
+        auto loader = std::make_unique<FakePageLoader>();
+        loader->AddPage(LoginAddress, "<p>Your QSOs</p>");
+        loader->DelayMs = 300;
+        form->SetPageLoader(std::move(loader));
+        QTimer::singleShot(20, form.get(), [&] {
             seen << States(*form);
-            QTimer::singleShot(20, form.get(), [&] {
-                if (viaClose)
-                    form->close();
-                else
-                    form->BitBtn4->click();
-            });
-            QElapsedTimer wait;
-            wait.start();
-            while (form->Busy && wait.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            form->ProcessPending();
+            if (viaClose)
+                form->close();
+            else
+                AbortButton(*form)->click();
+        });
+        QTimer::singleShot(100, form.get(), [&] {
+            form->ApplyEnablingRules();
             seen << States(*form); // stopped but not yet returned: all stay disabled
             closedInside = !form->isVisible();
-            form->Busy = false;
         });
+        form->ApplyEnablingRules();
+        QVERIFY(DownloadButton(*form)->isEnabled());
+        DownloadButton(*form)->click();
         QCOMPARE(seen, QStringList({"0001", "0000"}));
         QVERIFY(!closedInside);
         QCOMPARE(form->LogLines().last(), QStringLiteral("Aborting operation..."));
@@ -300,7 +339,7 @@ private slots:
         QFETCH(QByteArrayList, texts);
         QFETCH(QStringList, lines);
         auto form = MakeForm();
-        form->RichEdit1->clear();
+        LogView(*form)->clear();
         for (const QByteArray& t : texts)
             form->Log(t);
         QCOMPARE(form->LogLines(), lines);
@@ -309,11 +348,11 @@ private slots:
     void handlerErrorShown()
     {
         auto form = MakeForm();
-        form->BitBtn2->setEnabled(true);
-        form->BitBtn2->click(); // the button's error reaches the error box, the window goes on
+        VerifyButton(*form)->setEnabled(true);
+        VerifyButton(*form)->click(); // the button's error reaches the error box, the window goes on
         QCOMPARE(errors.size(), 1);
         QVERIFY(!errors.first().isEmpty());
-        QVERIFY(!form->Busy);
+        QVERIFY(!form->Busy());
     }
 };
 

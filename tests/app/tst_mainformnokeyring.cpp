@@ -1,3 +1,4 @@
+#include "WindowParts.h"
 #include "app/TMainForm.h"
 
 #include <QApplication>
@@ -44,8 +45,8 @@ private slots:
             auto form = MakeForm();
             QVERIFY(form->LogLines().contains(
                 QStringLiteral("The password will not be remembered: no secure storage is available.")));
-            QCOMPARE(form->Edit2->text(), QStringLiteral("legacy"));
-            form->Edit2->setText(QStringLiteral("typed"));
+            QCOMPARE(PasswordEdit(*form)->text(), QStringLiteral("legacy"));
+            PasswordEdit(*form)->setText(QStringLiteral("typed"));
         }
         QVERIFY(Ini().contains("Password=legacy\n"));
         QVERIFY(!Ini().contains("typed"));
@@ -57,12 +58,12 @@ private slots:
         SetIni("[Settings]\nCall=N0CALL\n");
         {
             auto form = MakeForm();
-            form->Edit2->setText(QStringLiteral("typed-secret"));
+            PasswordEdit(*form)->setText(QStringLiteral("typed-secret"));
         }
         QVERIFY(!Ini().contains("typed-secret"));
         QVERIFY(!Ini().contains("Password"));
         auto form = MakeForm();
-        QCOMPARE(form->Edit2->text(), QString());
+        QCOMPARE(PasswordEdit(*form)->text(), QString());
         QCOMPARE(errors, QStringList());
     }
 };

@@ -1,3 +1,4 @@
+#include "WindowParts.h"
 #include "app/TMainForm.h"
 #include "settings/SecretStore.h"
 
@@ -85,10 +86,10 @@ private slots:
     void firstRunDefaults()
     {
         auto form = MakeForm();
-        QCOMPARE(form->Edit1->text(), QString());
-        QCOMPARE(form->Edit2->text(), QString());
-        QCOMPARE(form->Edit3->text(), QDir::toNativeSeparators(dir->filePath(QStringLiteral("dxcc-credits.adi"))));
-        QCOMPARE(form->Edit4->text(), QString());
+        QCOMPARE(UserEdit(*form)->text(), QString());
+        QCOMPARE(PasswordEdit(*form)->text(), QString());
+        QCOMPARE(CreditFileEdit(*form)->text(), QDir::toNativeSeparators(dir->filePath(QStringLiteral("dxcc-credits.adi"))));
+        QCOMPARE(LogbookEdit(*form)->text(), QString());
         QVERIFY(!form->LogLines().join(u'\n').contains(QStringLiteral("will not be remembered")));
     }
 
@@ -140,9 +141,9 @@ private slots:
         if (registry != "-")
             WriteRegistry(registry);
         auto form = MakeForm();
-        QCOMPARE(form->Edit1->text(), user);
-        QCOMPARE(form->Edit2->text(), password);
-        QCOMPARE(form->Edit4->text(), logbook.replace(u'@', QString::fromUtf8(folder)));
+        QCOMPARE(UserEdit(*form)->text(), user);
+        QCOMPARE(PasswordEdit(*form)->text(), password);
+        QCOMPARE(LogbookEdit(*form)->text(), logbook.replace(u'@', QString::fromUtf8(folder)));
     }
 
     void nonTextRegistryValue()
@@ -153,9 +154,9 @@ private slots:
         QCOMPARE(errors, QStringList{QStringLiteral("Invalid data type for 'LotWPassword'")});
         errors.clear();
         // The error ended the defaults at the password: the logbook path was not touched.
-        QCOMPARE(form->Edit1->text(), QStringLiteral("N0CALL"));
-        QCOMPARE(form->Edit2->text(), QString());
-        QCOMPARE(form->Edit4->text(), QString());
+        QCOMPARE(UserEdit(*form)->text(), QStringLiteral("N0CALL"));
+        QCOMPARE(PasswordEdit(*form)->text(), QString());
+        QCOMPARE(LogbookEdit(*form)->text(), QString());
     }
 
     void legacyPasswordMovesToSecretStorage()
@@ -164,7 +165,7 @@ private slots:
                              "Extra=kept, as it is\r\n[Other]\r\nA=C:\\x\r\n");
         {
             auto form = MakeForm();
-            QCOMPARE(form->Edit2->text(), QStringLiteral("old-secret"));
+            QCOMPARE(PasswordEdit(*form)->text(), QStringLiteral("old-secret"));
         }
         QCOMPARE(StoredPassword(), QStringLiteral("old-secret"));
         QCOMPARE(ReadFile(IniPath()),
@@ -172,7 +173,7 @@ private slots:
                             "AdifFile=") + QDir::toNativeSeparators(dir->filePath("dxcc-credits.adi")).toUtf8() +
                      "\r\nLogbookFile=\r\n[Other]\r\nA=C:\\x\r\n");
         auto again = MakeForm();
-        QCOMPARE(again->Edit2->text(), QStringLiteral("old-secret"));
+        QCOMPARE(PasswordEdit(*again)->text(), QStringLiteral("old-secret"));
     }
 
     void storedPasswordWinsOverLegacyKey()
@@ -180,24 +181,24 @@ private slots:
         QVERIFY(SecretStore(IniPath()).Write(QStringLiteral("stored")));
         WriteFile(IniPath(), "[Settings]\nPassword=legacy\n");
         auto form = MakeForm();
-        QCOMPARE(form->Edit2->text(), QStringLiteral("stored"));
+        QCOMPARE(PasswordEdit(*form)->text(), QStringLiteral("stored"));
     }
 
     void savedValuesComeBack()
     {
         {
             auto form = MakeForm();
-            form->Edit1->setText(QStringLiteral("N0CALL"));
-            form->Edit2->setText(QStringLiteral("new pw"));
-            form->Edit3->clear(); // an emptied credit path stays empty
-            form->Edit4->setText(QStringLiteral("C:\\a,b\\log.mdb"));
+            UserEdit(*form)->setText(QStringLiteral("N0CALL"));
+            PasswordEdit(*form)->setText(QStringLiteral("new pw"));
+            CreditFileEdit(*form)->clear(); // an emptied credit path stays empty
+            LogbookEdit(*form)->setText(QStringLiteral("C:\\a,b\\log.mdb"));
         }
         QVERIFY(!ReadFile(IniPath()).contains("new pw"));
         auto form = MakeForm();
-        QCOMPARE(form->Edit1->text(), QStringLiteral("N0CALL"));
-        QCOMPARE(form->Edit2->text(), QStringLiteral("new pw"));
-        QCOMPARE(form->Edit3->text(), QString());
-        QCOMPARE(form->Edit4->text(), QStringLiteral("C:\\a,b\\log.mdb"));
+        QCOMPARE(UserEdit(*form)->text(), QStringLiteral("N0CALL"));
+        QCOMPARE(PasswordEdit(*form)->text(), QStringLiteral("new pw"));
+        QCOMPARE(CreditFileEdit(*form)->text(), QString());
+        QCOMPARE(LogbookEdit(*form)->text(), QStringLiteral("C:\\a,b\\log.mdb"));
     }
 
     void emptyPasswordIsStored()
@@ -205,18 +206,18 @@ private slots:
         WriteFile(IniPath(), "[Settings]\nPassword=legacy\n");
         {
             auto form = MakeForm();
-            form->Edit2->clear();
+            PasswordEdit(*form)->clear();
         }
         QCOMPARE(StoredPassword(), QString());
         auto form = MakeForm();
-        QCOMPARE(form->Edit2->text(), QString());
+        QCOMPARE(PasswordEdit(*form)->text(), QString());
     }
 
     void unwritableSettingsFile()
     {
         QDir().mkdir(IniPath()); // a directory where the file should be
         auto form = MakeFormCatchingErrors();
-        form->Edit1->setText(QStringLiteral("N0CALL"));
+        UserEdit(*form)->setText(QStringLiteral("N0CALL"));
         form.reset();
         QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(IniPath())});
         errors.clear();

@@ -57,14 +57,14 @@ Run Download(const QString& baseAddress, int pages)
     TMainForm form(dir.filePath("bench.exe"), [](const QString& message) {
         std::fprintf(stderr, "error: %s\n", qPrintable(message));
     });
-    form.Edit1->setText(User);
-    form.Edit2->setText(Password);
-    form.Edit3->setText(dir.filePath("credits.adi"));
+    form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(User);
+    form.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(Password);
+    form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(dir.filePath("credits.adi"));
 
     Run run;
     QElapsedTimer clock;
     double firstWall = 0, firstCpu = 0;
-    QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+    QObject::connect(form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")), &QProgressBar::valueChanged, [&](int value) {
         if (value == 1) {
             firstWall = clock.nsecsElapsed() / 1e9;
             firstCpu = CpuSeconds();
@@ -74,10 +74,11 @@ Run Download(const QString& baseAddress, int pages)
     });
     const double cpuStart = CpuSeconds();
     clock.start();
-    form.BitBtn1Click();
+    form.ApplyEnablingRules();
+    form.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     run.Whole = {clock.nsecsElapsed() / 1e9, CpuSeconds() - cpuStart};
 
-    QFile credits(form.Edit3->text());
+    QFile credits(form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->text());
     if (credits.open(QIODevice::ReadOnly))
         run.Pages = int(credits.readAll().count('\n')) - 1;
     run.Ok = run.Pages == pages && form.LogLines().filter("Error").isEmpty();

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -153,10 +154,11 @@ int main(int argc, char* argv[])
     }
     {
         TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")), [&out](const QString& m) { out << m << '\n'; });
-        form.Edit3->setText(credits);
-        form.Edit4->setText(logbook);
+        form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(credits);
+        form.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(logbook);
         Stopwatch verify;
-        form.ReconcileLogbook(true);
+        form.ApplyEnablingRules();
+        form.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
         out << "program, whole Verify:          " << verify.Report() << "  (" << form.LogLines().last() << ")\n";
     }
     {
@@ -169,10 +171,11 @@ int main(int argc, char* argv[])
         const qint64 sizeBefore = QFileInfo(fresh).size();
         const int movedBefore = MovedRows(fresh);
         TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")), [&out](const QString& m) { out << m << '\n'; });
-        form.Edit3->setText(credits);
-        form.Edit4->setText(fresh);
+        form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(credits);
+        form.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(fresh);
         Stopwatch write;
-        form.ReconcileLogbook(false);
+        form.ApplyEnablingRules();
+        form.findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
         out << "program, whole Write:           " << write.Report() << "  (" << form.LogLines().last() << ")\n";
         out << "program, Write moved " << MovedRows(fresh) - movedBefore << " rows to other pages and added "
             << (QFileInfo(fresh).size() - sizeBefore) / 4096 << " pages\n";

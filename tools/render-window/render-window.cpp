@@ -19,18 +19,18 @@ int main(int argc, char* argv[])
     QTemporaryDir dir; // keeps the window's settings away from the real ones
     TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")),
                    [](const QString& message) { QTextStream(stderr) << message << '\n'; });
-    form.Edit1->setText(QStringLiteral("N0CALL"));
-    form.Edit2->setText(QStringLiteral("made-up"));
-    form.Edit3->setText(QStringLiteral("/home/ham/credits.adi"));
-    form.Edit4->setText(QStringLiteral("/home/ham/DXKeeper/N0CALL.mdb"));
+    form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("N0CALL"));
+    form.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("made-up"));
+    form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("/home/ham/credits.adi"));
+    form.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("/home/ham/DXKeeper/N0CALL.mdb"));
     form.Log("Logging in to LotW...");
     form.Log("Logged in.");
     form.Log("\rDownloading credit lists");
     form.Log("  DXCC-M");
     form.Log("  DXCC-CW");
-    form.ProgressBar1->setValue(40);
+    form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->setValue(40);
     form.show();
-    form.ApplicationEvents1Idle();
+    form.ApplyEnablingRules();
     app.processEvents();
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
         QTextStream(stderr) << "cannot write " << argv[1] << '\n';

@@ -1,21 +1,18 @@
 #include "DownloadExpectations.h"
-#include "DownloadTestWindow.h"
+#include "DownloadTestJob.h"
 #include "SampleServerProcess.h"
 
 #include "adif/CreditLinkList.h"
 #include "lotw/LotwAddress.h"
 
-#include <QSet>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
+#include <QSet>
 #include <QtTest>
 
 #include <stdexcept>
 
-// Whole downloads through the window against the sample LoTW server: the log, the progress
+// Whole downloads of the download job against the sample LoTW server: the log, the progress
 // bar, the requests the server saw and the credit file; failed logins, lists and pages.
 class TestDownload : public QObject
 {
@@ -93,17 +90,17 @@ private slots:
     {
         SampleServerProcess server;
         QCOMPARE(server.Start({}), QString());
-        DownloadTestWindow window(server.BaseAddress());
-        window.Fill("K1ABC", Password);
-        window.WriteCreditFile("previous credits\r\n");
-        QVERIFY(window.Download());
-        TMainForm& form = window.Form();
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        run.WriteCreditFile("previous credits\r\n");
+        QVERIFY(run.Download());
+        CreditDownload& download = run.Job();
 
-        QCOMPARE(window.Errors, QStringList());
-        QCOMPARE(form.LogLines(), PaneLines(LoggedInTexts() + ListTexts() +
+        QCOMPARE(run.Errors, QStringList());
+        QCOMPARE(run.LogLines(), PaneLines(LoggedInTexts() + ListTexts() +
                                             QByteArrayList{FoundText(7)} + DetailTexts()));
-        QCOMPARE(window.ProgressValues, ProgressThrough(7));
-        QCOMPARE(form.ProgressBar1->maximum(), 7);
+        QCOMPARE(run.report.ProgressValues, ProgressThrough(7));
+        QCOMPARE(run.report.Maximum, 7);
 
         QByteArrayList requests{LoginRequest("login=K1ABC&password=s3cret+pass%26word", "-")};
         for (const QByteArray& target : CreditListTargets() + DetailTargets())
@@ -111,19 +108,15 @@ private slots:
         QCOMPARE(server.Requests(), requests);
 
         QByteArrayList links;
-        for (int i = 0; i < form.CreditLinks->Count(); ++i)
-            links << form.CreditLinks->At(i);
+        for (int i = 0; i < download.CreditLinks->Count(); ++i)
+            links << download.CreditLinks->At(i);
         QByteArrayList expectedLinks;
         for (const QByteArray& target : DetailTargets())
             expectedLinks << server.BaseAddress().toLatin1() + target;
         QCOMPARE(links, expectedLinks);
 
-        QCOMPARE(window.CreditFile(), TestData("credits-K1ABC.adi"));
-        QVERIFY(!form.Busy);
-        QVERIFY(!form.DownloadRunning());
-        form.ApplicationEvents1Idle();
-        QVERIFY(form.BitBtn1->isEnabled());
-        QVERIFY(!form.BitBtn4->isEnabled());
+        QCOMPARE(run.CreditFile(), TestData("credits-K1ABC.adi"));
+        QVERIFY(!download.Busy());
     }
 
     void failures_data()
@@ -230,16 +223,16 @@ private slots:
 
         SampleServerProcess server;
         QCOMPARE(server.Start(serverArguments), QString());
-        DownloadTestWindow window(server.BaseAddress(), settings);
-        window.Fill(user, password);
-        window.WriteCreditFile("previous credits\r\n");
-        QVERIFY(window.Download());
+        DownloadTestJob run(server.BaseAddress(), settings);
+        run.Fill(user, password);
+        run.WriteCreditFile("previous credits\r\n");
+        QVERIFY(run.Download());
 
-        QCOMPARE(window.Errors, QStringList());
-        QCOMPARE(window.Form().LogLines(), PaneLines(Replaced(log, server.BaseAddress())));
-        QCOMPARE(window.CreditFile(),
+        QCOMPARE(run.Errors, QStringList());
+        QCOMPARE(run.LogLines(), PaneLines(Replaced(log, server.BaseAddress())));
+        QCOMPARE(run.CreditFile(),
                  creditFile == "(unchanged)" ? "previous credits\r\n" : creditFile);
-        QCOMPARE(window.ProgressValues, ProgressThrough(progress));
+        QCOMPARE(run.report.ProgressValues, ProgressThrough(progress));
         if (requests >= 0) {
             // A GET that the network layer sent again on a connection the server had closed
             // is the same request; count each request line once.
@@ -247,7 +240,7 @@ private slots:
             const QSet<QByteArray> seen(all.cbegin(), all.cend());
             QVERIFY2(seen.size() == requests, all.join('\n').constData());
         }
-        QVERIFY(!window.Form().Busy);
+        QVERIFY(!run.Job().Busy());
     }
 
     // A connection that closes without an answer: the reason is the network's own text.
@@ -255,10 +248,10 @@ private slots:
     {
         SampleServerProcess server;
         QCOMPARE(server.Start({"--drop", "qso=60"}), QString());
-        DownloadTestWindow window(server.BaseAddress());
-        window.Fill("K1ABC", Password);
-        QVERIFY(window.Download());
-        const QStringList lines = window.Form().LogLines();
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        QVERIFY(run.Download());
+        const QStringList lines = run.LogLines();
         const QString failed = "  Error:    Page download failed. URL: " + server.BaseAddress() +
                                "/lotwuser/qsodetail?qso=60";
         const qsizetype at = lines.indexOf(failed);
@@ -266,7 +259,7 @@ private slots:
         QVERIFY2(lines[at + 1].startsWith("    Reason: ") && lines[at + 1].size() > 12,
                  qPrintable(lines[at + 1]));
         QCOMPARE(lines[at + 2], QString("    XE1ZZZ"));
-        QCOMPARE(window.CreditFile(), CreditFileWithout({"VK9XZZ"}));
+        QCOMPARE(run.CreditFile(), CreditFileWithout({"VK9XZZ"}));
     }
 
     // An address that is neither https nor on this computer gets nothing, the password least.
@@ -282,10 +275,10 @@ private slots:
             refusal = QString::fromUtf8(e.what());
         }
         QVERIFY(!refusal.isEmpty());
-        DownloadTestWindow window(address);
-        window.Fill("K1ABC", Password);
-        QVERIFY(window.Download());
-        QCOMPARE(window.Form().LogLines(),
+        DownloadTestJob run(address);
+        run.Fill("K1ABC", Password);
+        QVERIFY(run.Download());
+        QCOMPARE(run.LogLines(),
                  QStringList({"Logging in to LotW...", "  Login failed: " + refusal}));
         QCOMPARE(server.Requests(), QByteArrayList());
     }
@@ -296,17 +289,17 @@ private slots:
     {
         SampleServerProcess server;
         QCOMPARE(server.Start({}), QString());
-        DownloadTestWindow window(server.BaseAddress());
-        window.Fill("K1ABC", Password);
-        QVERIFY(window.Download());
-        QCOMPARE(window.CreditFile(), TestData("credits-K1ABC.adi"));
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        QVERIFY(run.Download());
+        QCOMPARE(run.CreditFile(), TestData("credits-K1ABC.adi"));
         const qsizetype firstRequests = server.Requests().size();
 
-        window.Fill("K2XYZ", "other~pw");
-        window.ProgressValues.clear();
-        QVERIFY(window.Download());
-        QCOMPARE(window.Errors, QStringList());
-        QCOMPARE(window.Form().LogLines(),
+        run.Fill("K2XYZ", "other~pw");
+        run.report.ProgressValues.clear();
+        QVERIFY(run.Download());
+        QCOMPARE(run.Errors, QStringList());
+        QCOMPARE(run.LogLines(),
                  PaneLines(LoggedInTexts() + ListTexts() +
                            QByteArrayList{FoundText(2), "Downloading QSO data...\r", "    ZL2ABC",
                                           "    EA8/G3ABC", "\rSaving ADIF...", "Done"}));
@@ -316,9 +309,9 @@ private slots:
         requests << Request("/lotwuser/qsodetail?qso=9001", "K2XYZ")
                  << Request("/lotwuser/qsodetail?qso=9002", "K2XYZ");
         QCOMPARE(server.Requests().mid(firstRequests), requests);
-        QCOMPARE(window.CreditFile(), TestData("credits-K2XYZ.adi"));
-        QCOMPARE(window.ProgressValues, ProgressThrough(2));
-        QCOMPARE(window.Form().CreditLinks->Count(), 2);
+        QCOMPARE(run.CreditFile(), TestData("credits-K2XYZ.adi"));
+        QCOMPARE(run.report.ProgressValues, ProgressThrough(2));
+        QCOMPARE(run.Job().CreditLinks->Count(), 2);
     }
 
     // A credit file that can't be created ends the download with an error box after the
@@ -327,17 +320,16 @@ private slots:
     {
         SampleServerProcess server;
         QCOMPARE(server.Start({}), QString());
-        DownloadTestWindow window(server.BaseAddress());
-        window.Fill("K2XYZ", "other~pw");
-        const QString path = window.CreditFilePath() + "/missing/credits.adi";
-        window.Form().Edit3->setText(path);
-        QVERIFY(window.Download());
-        QCOMPARE(window.Errors, QStringList{"Cannot create file " + path});
-        const QStringList lines = window.Form().LogLines();
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K2XYZ", "other~pw");
+        const QString path = run.CreditFilePath() + "/missing/credits.adi";
+        run.SetCreditFile(path);
+        QVERIFY(run.Download());
+        QCOMPARE(run.Errors, QStringList{"Cannot create file " + path});
+        const QStringList lines = run.LogLines();
         QCOMPARE(lines.mid(lines.size() - 4),
                  QStringList({"    ZL2ABC", "    EA8/G3ABC", "", "Saving ADIF..."}));
-        QVERIFY(!window.Form().Busy);
-        QVERIFY(!window.Form().DownloadRunning());
+        QVERIFY(!run.Job().Busy());
     }
 
     // The sample set the server ships with, as a demonstration downloads it.
@@ -345,19 +337,19 @@ private slots:
     {
         SampleServerProcess server;
         QCOMPARE(server.Start({}, SampleServerProcess::DataSet::BuiltInSample), QString());
-        DownloadTestWindow window(server.BaseAddress());
-        window.Fill("K1ABC", Password);
-        QVERIFY(window.Download());
-        QCOMPARE(window.Errors, QStringList());
-        QVERIFY(window.Form().LogLines().contains("17 credits found."));
-        QCOMPARE(window.Form().LogLines().filter("Error").join('\n'), QString());
-        QCOMPARE(window.CreditFile(), TestData("sample-credits.adi"));
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        QVERIFY(run.Download());
+        QCOMPARE(run.Errors, QStringList());
+        QVERIFY(run.LogLines().contains("17 credits found."));
+        QCOMPARE(run.LogLines().filter("Error").join('\n'), QString());
+        QCOMPARE(run.CreditFile(), TestData("sample-credits.adi"));
     }
 };
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TestDownload test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,12 +1,12 @@
-#include "DownloadTestWindow.h"
 #include "FakePageLoader.h"
+#include "RecordingReport.h"
 
 #include "adif/CreditLinkList.h"
 #include "adif/QsoDetailList.h"
+#include "download/CreditDownload.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
-#include <QLineEdit>
 #include <QtTest>
 
 #include <stdexcept>
@@ -23,8 +23,9 @@ class TestDownloadPages : public QObject
         "https://lotw.example/lotwuser/accountcredits?"
         "awg_id=DXCC&ac_acct=1&ac_view=allc&aw_id=DXCC-CW&ac_order=1";
 
-    std::unique_ptr<DownloadTestWindow> window;
-    FakePageLoader* loader = nullptr;
+    std::unique_ptr<FakePageLoader> loader;
+    std::unique_ptr<RecordingReport> report;
+    std::unique_ptr<CreditDownload> job;
 
     static QByteArray Page(const QString& name)
     {
@@ -64,12 +65,17 @@ class TestDownloadPages : public QObject
 private slots:
     void init()
     {
-        window = std::make_unique<DownloadTestWindow>(QString::fromLatin1(Base));
-        auto fake = std::make_unique<FakePageLoader>();
-        loader = fake.get();
-        window->Form().Ie = std::move(fake);
+        loader = std::make_unique<FakePageLoader>();
+        report = std::make_unique<RecordingReport>();
+        job = std::make_unique<CreditDownload>(*loader, *report);
+        job->SetAccount("N0CALL", "pw", QString::fromLatin1(Base));
     }
-    void cleanup() { window.reset(); }
+    void cleanup()
+    {
+        job.reset();
+        report.reset();
+        loader.reset();
+    }
 
     void detailRows_data()
     {
@@ -96,17 +102,17 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QByteArrayList, details);
         QFETCH(QByteArray, record);
-        TMainForm& form = window->Form();
+        CreditDownload& download = *job;
         loader->AddPage(DetailAddress, Page(page));
-        form.CreditLinks->Add(DetailAddress);
-        form.QsoDetails->SetValue("Left", "from the page before");
-        *form.AdifLines = {"<EOH>"};
+        download.CreditLinks->Add(DetailAddress);
+        download.QsoDetails->SetValue("Left", "from the page before");
+        *download.AdifLines = {"<EOH>"};
 
-        QCOMPARE(Raised([&] { form.ReadQsoDetail(0); }), QString());
+        QCOMPARE(Raised([&] { download.ReadQsoDetail(0); }), QString());
         QCOMPARE(loader->Navigated, QStringList{DetailAddress});
         QCOMPARE(loader->PostBodies.value(0), std::nullopt);
-        QCOMPARE(Entries(*form.QsoDetails), details);
-        QCOMPARE(*form.AdifLines, QByteArrayList({"<EOH>", record}));
+        QCOMPARE(Entries(*download.QsoDetails), details);
+        QCOMPARE(*download.AdifLines, QByteArrayList({"<EOH>", record}));
     }
 
     // A page that fails its test adds no record and leaves the detail rows as they were.
@@ -121,28 +127,28 @@ private slots:
     void detailFailures()
     {
         QFETCH(QString, page);
-        TMainForm& form = window->Form();
+        CreditDownload& download = *job;
         if (!page.isEmpty())
             loader->AddPage(DetailAddress, Page(page));
-        form.CreditLinks->Add("https://lotw.example/lotwuser/qsodetail?qso=0");
-        form.CreditLinks->Add(DetailAddress);
-        form.QsoDetails->SetValue("Worked", "K1ABC");
-        *form.AdifLines = {"<EOH>"};
+        download.CreditLinks->Add("https://lotw.example/lotwuser/qsodetail?qso=0");
+        download.CreditLinks->Add(DetailAddress);
+        download.QsoDetails->SetValue("Worked", "K1ABC");
+        *download.AdifLines = {"<EOH>"};
 
-        QCOMPARE(Raised([&] { form.ReadQsoDetail(1); }),
+        QCOMPARE(Raised([&] { download.ReadQsoDetail(1); }),
                  QString("   Page download failed. URL: ") + DetailAddress);
-        QCOMPARE(Entries(*form.QsoDetails), QByteArrayList{"Worked=K1ABC"});
-        QCOMPARE(*form.AdifLines, QByteArrayList{"<EOH>"});
+        QCOMPARE(Entries(*download.QsoDetails), QByteArrayList{"Worked=K1ABC"});
+        QCOMPARE(*download.AdifLines, QByteArrayList{"<EOH>"});
     }
 
     void creditList()
     {
-        TMainForm& form = window->Form();
+        CreditDownload& download = *job;
         loader->AddPage(ListAddress, Page("list-mixed.html"));
-        form.CreditLinks->Add("https://lotw.example/lotwuser/qsodetail?qso=0");
-        QCOMPARE(Raised([&] { form.ReadCreditList(1); }), QString());
+        download.CreditLinks->Add("https://lotw.example/lotwuser/qsodetail?qso=0");
+        QCOMPARE(Raised([&] { download.ReadCreditList(1); }), QString());
         QCOMPARE(loader->Navigated, QStringList{ListAddress});
-        QCOMPARE(Links(*form.CreditLinks),
+        QCOMPARE(Links(*download.CreditLinks),
                  QByteArrayList({"https://lotw.example/lotwuser/qsodetail?qso=0",
                                  "https://lotw.example/lotwuser/qsodetail?qso=1",
                                  "https://lotw.example/lotwuser/qsodetail?qso=3",
@@ -159,10 +165,10 @@ private slots:
     void creditListFailures()
     {
         QFETCH(QString, page);
-        TMainForm& form = window->Form();
+        CreditDownload& download = *job;
         loader->AddPage(ListAddress, Page(page));
-        QCOMPARE(Raised([&] { form.ReadCreditList(1); }), QString("    Page download failed"));
-        QCOMPARE(form.CreditLinks->Count(), 0);
+        QCOMPARE(Raised([&] { download.ReadCreditList(1); }), QString("    Page download failed"));
+        QCOMPARE(download.CreditLinks->Count(), 0);
     }
 
     void loginReplies_data()
@@ -185,16 +191,16 @@ private slots:
         QFETCH(QString, error);
         loader->AddPage("https://lotw.example/lotwuser/default",
                         "<html><body>" + reply + "</body></html>");
-        window->Fill("N0CALL", "pw");
-        QCOMPARE(Raised([&] { window->Form().LoginToLotw(); }), error);
+        QCOMPARE(Raised([&] { job->LoginToLotw(); }), error);
     }
 
     // The body is built from the fields' bytes in the program's code page, form-encoded.
     void loginBody()
     {
         loader->AddPage("https://lotw.example/lotwuser/default", "<p>Your QSOs</p>");
-        window->Fill(QString::fromUtf8("J\u00fcrgen X"), QString::fromUtf8("a b+c&d=\u00e9~"));
-        QCOMPARE(Raised([&] { window->Form().LoginToLotw(); }), QString());
+        job->SetAccount(QString::fromUtf8("J\u00fcrgen X"), QString::fromUtf8("a b+c&d=\u00e9~"),
+                        QString::fromLatin1(Base));
+        QCOMPARE(Raised([&] { job->LoginToLotw(); }), QString());
         QCOMPARE(loader->Navigated, QStringList{"https://lotw.example/lotwuser/default"});
         QCOMPARE(loader->PostBodies.value(0),
                  std::optional<QByteArray>("login=J%fcrgen+X&password=a+b%2bc%26d%3d%e9%7e"));
@@ -224,7 +230,7 @@ private slots:
         QMetaObject::invokeMethod(
             this, [&processed] { processed = true; }, Qt::QueuedConnection);
 
-        window->Form().LoadPage(DetailAddress);
+        job->LoadPage(DetailAddress);
         QCOMPARE(loader->ReadyState(), 4);
         QCOMPARE(processed, eventsProcessed);
         // Each pass waits for an event; a spinning wait would test thousands of times.
@@ -237,7 +243,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TestDownloadPages test;
     return QTest::qExec(&test, argc, argv);
 }

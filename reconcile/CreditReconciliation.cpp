@@ -1,15 +1,14 @@
-#include "app/TMainForm.h"
+#include "reconcile/CreditReconciliation.h"
 
 #include "adif/AdifFile.h"
 #include "adif/CodePage.h"
 #include "adif/CreditLineReader.h"
 #include "adif/TQsl.h"
+#include "jobreport/IJobReport.h"
 #include "logbook/ILogbook.h"
 #include "logbook/JetLogbookEngine.h"
 
 #include <QDir>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 #include <cmath>
 
@@ -34,26 +33,44 @@ std::pair<double, double> TimeWindow(const TQsl& qsl)
 
 } // namespace
 
-void TMainForm::ReconcileLogbook(bool CheckOnly)
+CreditReconciliation::CreditReconciliation(IJobReport& report,
+                                           std::unique_ptr<ILogbookEngine> engine)
+    : AdifLines(std::make_unique<QByteArrayList>()), report(report),
+      LogbookEngine(engine ? std::move(engine) : std::make_unique<JetLogbookEngine>())
 {
-    RichEdit1->clear();
-    Log(CheckOnly ? "Comparing credit data to the DxKeeper database...\r\r"
-                  : "Writing credit data to the DxKeeper database...\r\r");
+}
+
+CreditReconciliation::~CreditReconciliation() = default;
+
+void CreditReconciliation::Finding(const QByteArray& what, const QByteArray& line)
+{
+    report.Log(what + line);
+}
+
+void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QString& logbookPath,
+                                            bool CheckOnly)
+{
+    aborted = false;
+    report.Begin();
+    report.Log(CheckOnly ? "Comparing credit data to the DxKeeper database...\r\r"
+                         : "Writing credit data to the DxKeeper database...\r\r");
     qint32 linesProcessed = 0;
     qint32 creditsMatched = 0;
     qint32 warnings = 0;
 
-    LoadAdifLines(*AdifLines, Edit3->text());
+    LoadAdifLines(*AdifLines, creditFile);
 
-    if (!LogbookEngine)
-        LogbookEngine = std::make_unique<JetLogbookEngine>();
-    const std::unique_ptr<ILogbook> logbook = LogbookEngine->OpenDatabase(Edit4->text(), !CheckOnly);
+    const std::unique_ptr<ILogbook> logbook = LogbookEngine->OpenDatabase(logbookPath, !CheckOnly);
     if (!CheckOnly)
-        Log("Backup: " + ToAnsi(QDir::toNativeSeparators(logbook->BackupPath())));
+        report.Log("Backup: " + ToAnsi(QDir::toNativeSeparators(logbook->BackupPath())));
 
     TQsl qsl;
     const qsizetype lineCount = AdifLines->size();
     for (qsizetype i = 1; i < lineCount; ++i) {
+        if (report.AbortRequested()) {
+            aborted = true;
+            break;
+        }
         const QByteArray& line = AdifLines->at(i);
         ++linesProcessed;
         ParseCreditLine(line, qsl);
@@ -64,19 +81,19 @@ void TMainForm::ReconcileLogbook(bool CheckOnly)
         if (first == 1) {
             ++creditsMatched;
         } else if (first >= 2) {
-            Log("ERR: " + QByteArray::number(first) + " QSO in log: " + line);
+            Finding("ERR: " + QByteArray::number(first) + " QSO in log: ", line);
             continue;
         } else {
             const int second = logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode);
             if (second == 0) {
-                Log("ERR: Not in log:   " + line);
+                Finding("ERR: Not in log:   ", line);
                 continue;
             }
             if (second >= 2) {
-                Log("ERR: Wrong date:   " + line);
+                Finding("ERR: Wrong date:   ", line);
                 continue;
             }
-            Log("wrn: Wrong date:   " + line);
+            Finding("wrn: Wrong date:   ", line);
             ++creditsMatched;
             ++warnings;
             window.reset(); // the one QSO of that call, band and mode is marked all the same
@@ -87,9 +104,12 @@ void TMainForm::ReconcileLogbook(bool CheckOnly)
                                   qsl.Callsign, qsl.Band, qsl.Mode, window);
     }
     logbook->Flush();
+    if (aborted)
+        return;
 
-    Log(QByteArray("\r") + QByteArray::number(linesProcessed) + " ADIF lines processed, " +
-        QByteArray::number(creditsMatched) + (CheckOnly ? " QSO's verified, " : " QSO's updated, ") +
-        QByteArray::number(linesProcessed - creditsMatched) + " errors, " +
-        QByteArray::number(warnings) + " warnings.");
+    report.Log(QByteArray("\r") + QByteArray::number(linesProcessed) + " ADIF lines processed, " +
+               QByteArray::number(creditsMatched) +
+               (CheckOnly ? " QSO's verified, " : " QSO's updated, ") +
+               QByteArray::number(linesProcessed - creditsMatched) + " errors, " +
+               QByteArray::number(warnings) + " warnings.");
 }

@@ -1,9 +1,11 @@
 #include "LogbookExport.h"
-#include "app/TMainForm.h"
+#include "RecordingReport.h"
 
-#include <QApplication>
+#include "reconcile/CreditReconciliation.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,19 +32,21 @@ const QString Paper = QStringLiteral("QSL_Rcvd");
 
 } // namespace
 
-// "Verify" and "Write" through the window, on copies of the small fixture logbook; every write
+// "Verify" and "Write" of the reconciliation job, on copies of the small fixture logbook; every write
 // is checked with mdb-export.
 class TestReconcile : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<RecordingReport> report;
+    std::unique_ptr<CreditReconciliation> job;
+    QString creditFile;
     QString logbook;
 
     void WriteCredits(const QByteArrayList& lines, const QByteArray& tail = "\r\n")
     {
-        QFile file(form->Edit3->text());
+        QFile file(creditFile);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(lines.join("\r\n") + (lines.isEmpty() ? QByteArray() : tail));
     }
@@ -51,7 +55,7 @@ class TestReconcile : public QObject
     QString Run(bool checkOnly)
     {
         try {
-            form->ReconcileLogbook(checkOnly);
+            job->ReconcileLogbook(creditFile, logbook, checkOnly);
         } catch (const std::exception& e) {
             return QString::fromUtf8(e.what());
         }
@@ -61,7 +65,7 @@ class TestReconcile : public QObject
     // The log without the opening line, its two empty lines and (for "Write") the backup line.
     QStringList Findings() const
     {
-        QStringList lines = form->LogLines();
+        QStringList lines = report->Lines();
         lines = lines.mid(3);
         if (!lines.isEmpty() && lines.first().startsWith(QStringLiteral("Backup: ")))
             lines.removeFirst();
@@ -75,13 +79,16 @@ private slots:
         logbook = dir->filePath(QStringLiteral("log.mdb"));
         QVERIFY(QFile::copy(QStringLiteral(DXCC_FIXTURES_DIR "/small-v2000.mdb"), logbook));
         QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        form = std::make_unique<TMainForm>(dir->filePath(QStringLiteral("dxcc-credits")),
-                                           [](const QString&) {});
-        form->Edit3->setText(dir->filePath(QStringLiteral("credits.adi")));
-        form->Edit4->setText(logbook);
+        report = std::make_unique<RecordingReport>();
+        job = std::make_unique<CreditReconciliation>(*report);
+        creditFile = dir->filePath(QStringLiteral("credits.adi"));
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup()
+    {
+        job.reset();
+        report.reset();
+    }
 
     void emptyFiles_data()
     {
@@ -94,18 +101,18 @@ private slots:
     void emptyFiles()
     {
         QFETCH(QByteArray, content);
-        QFile file(form->Edit3->text());
+        QFile file(creditFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
         QCOMPARE(Run(true), QString());
-        QCOMPARE(form->LogLines(),
+        QCOMPARE(report->Lines(),
                  QStringList({"Comparing credit data to the DxKeeper database...", "", "", "",
                               "0 ADIF lines processed, 0 QSO's verified, 0 errors, 0 warnings."}));
         // The logbook is opened even without credit lines: a wrong path is an error.
-        form->Edit4->setText(dir->filePath(QStringLiteral("missing.mdb")));
+        logbook = dir->filePath(QStringLiteral("missing.mdb"));
         QVERIFY(!Run(true).isEmpty());
-        QVERIFY(!form->LogLines().last().contains(QStringLiteral("ADIF lines processed")));
+        QVERIFY(!report->Lines().last().contains(QStringLiteral("ADIF lines processed")));
     }
 
     void findings_data()
@@ -190,17 +197,17 @@ private slots:
                       Credit("W1AW", "20190101", "000000", "20m", "SSB", false)});
         const LogbookExport before = LogbookExport::Read(logbook);
         QCOMPARE(Run(true), QString());
-        QCOMPARE(form->LogLines().last(),
+        QCOMPARE(report->Lines().last(),
                  QStringLiteral("10 ADIF lines processed, 8 QSO's verified, 2 errors, 1 warnings."));
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
         // "Write" twice marks the same QSOs and reports the same figures.
         for (int run = 0; run < 2; ++run) {
             QCOMPARE(Run(false), QString());
-            QCOMPARE(form->LogLines().last(),
+            QCOMPARE(report->Lines().last(),
                      QStringLiteral("10 ADIF lines processed, 8 QSO's updated, 2 errors, 1 warnings."));
             QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)).size(), 7);
         }
-        QCOMPARE(form->LogLines().at(3), QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
+        QCOMPARE(report->Lines().at(3), QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
     }
 
     void errorAtFifthLine()
@@ -228,13 +235,36 @@ private slots:
         QVERIFY(Findings().first().startsWith(QStringLiteral("ERR: Not in log:   ")));
     }
 
+    // An abort asked for between two credits: the credits before it are written, the rest
+    // not, and no summary follows.
+    void abortBetweenCredits()
+    {
+        WriteCredits({"<EOH>",
+                      Credit("SP9XYZ", "20200202", "020200", "80m", "SSB", false),
+                      Credit("PY2AAA", "20171010", "101000", "10m", "SSB", false)});
+        const LogbookExport before = LogbookExport::Read(logbook);
+        int asked = 0;
+        report->AbortAfter = [&] { return ++asked > 1; };
+        QCOMPARE(Run(false), QString());
+        QVERIFY(job->Aborted());
+        QCOMPARE(Findings(), QStringList());
+        const QStringList changed = LogbookExport::Differences(before, LogbookExport::Read(logbook));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook + ".bak")), QStringList());
+
+        report->AbortAfter = {};
+        QCOMPARE(Run(false), QString());
+        QVERIFY(!job->Aborted());
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)).size(), 2);
+    }
+
     void missingCreditFileKeepsList()
     {
-        form->AdifLines->append("kept");
+        job->AdifLines->append("kept");
         QVERIFY(Run(true).startsWith(QStringLiteral("Cannot open file")));
-        QCOMPARE(*form->AdifLines, QByteArrayList{"kept"});
+        QCOMPARE(*job->AdifLines, QByteArrayList{"kept"});
     }
 };
 
-QTEST_MAIN(TestReconcile)
+QTEST_GUILESS_MAIN(TestReconcile)
 #include "tst_reconcile.moc"

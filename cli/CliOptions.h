@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// What the command line asks for, after parsing; empty texts take the settings' values.
+struct CliOptions
+{
+    enum class Job
+    {
+        Download,
+        Verify,
+        Write
+    };
+    Job job = Job::Download;
+    QString settingsPath;
+    bool settingsGiven = false; // --settings named the file: it must exist
+    QString creditFile;
+    QString logbook;
+    QString user;
+    bool passwordStdin = false;
+};

@@ -1,0 +1,107 @@
+#include "cli/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+const QStringList HelpOrVersion = {QStringLiteral("-h"), QStringLiteral("--help"),
+                                   QStringLiteral("--help-all"), QStringLiteral("-v"),
+                                   QStringLiteral("--version")};
+
+} // namespace
+
+bool CommandLine::WantsCommandLine(const QStringList& arguments)
+{
+    if (arguments.size() < 2)
+        return false;
+    const QString& first = arguments.at(1);
+    return !first.startsWith(u'-') || HelpOrVersion.contains(first);
+}
+
+void CommandLine::Refuse(const QString& message)
+{
+    exitStatus = 2;
+    output = message;
+}
+
+CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSettingsPath)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Downloads DXCC credits from LoTW into an ADIF file, and checks (verify) or marks (write) "
+        "them in a DXKeeper logbook. Without a command it opens the window."));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("download, verify or write"));
+    const QCommandLineOption settings(
+        QStringLiteral("settings"),
+        QStringLiteral("The settings file (default: the one the window uses, %1).")
+            .arg(defaultSettingsPath),
+        QStringLiteral("FILE"));
+    const QCommandLineOption creditFile(
+        QStringLiteral("credit-file"),
+        QStringLiteral("The ADIF credit file (default: AdifFile of the settings)."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption logbook(
+        QStringLiteral("logbook"),
+        QStringLiteral("The DXKeeper logbook (default: LogbookFile of the settings)."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption user(
+        QStringLiteral("user"),
+        QStringLiteral("The LoTW user name (default: Call of the settings)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption passwordStdin(
+        QStringLiteral("password-stdin"),
+        QStringLiteral("Read the LoTW password from the first line of standard input (default: "
+                       "the secret storage entry of the settings file)."));
+    parser.addOptions({settings, creditFile, logbook, user, passwordStdin});
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+
+    if (!parser.parse(arguments)) {
+        Refuse(parser.errorText());
+        return;
+    }
+    if (parser.isSet(help)) {
+        output = parser.helpText();
+        return;
+    }
+    if (parser.isSet(version)) {
+        output = QCoreApplication::applicationName() + u' ' +
+                 QCoreApplication::applicationVersion() + u'\n';
+        return;
+    }
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
+        Refuse(QStringLiteral("No command given: download, verify or write."));
+        return;
+    }
+    if (words.size() > 1) {
+        Refuse(QStringLiteral("Unexpected argument: %1").arg(words.at(1)));
+        return;
+    }
+
+    CliOptions parsed;
+    const QString& command = words.first();
+    if (command == QLatin1String("download"))
+        parsed.job = CliOptions::Job::Download;
+    else if (command == QLatin1String("verify"))
+        parsed.job = CliOptions::Job::Verify;
+    else if (command == QLatin1String("write"))
+        parsed.job = CliOptions::Job::Write;
+    else {
+        Refuse(QStringLiteral("Unknown command: %1").arg(command));
+        return;
+    }
+    parsed.settingsGiven = parser.isSet(settings);
+    parsed.settingsPath = parsed.settingsGiven ? parser.value(settings) : defaultSettingsPath;
+    parsed.creditFile = parser.value(creditFile);
+    parsed.logbook = parser.value(logbook);
+    parsed.user = parser.value(user);
+    parsed.passwordStdin = parser.isSet(passwordStdin);
+    if (parsed.job != CliOptions::Job::Download && parsed.passwordStdin) {
+        Refuse(QStringLiteral("--password-stdin is only for download."));
+        return;
+    }
+    options = parsed;
+}

@@ -1,0 +1,173 @@
+#include "cli/CommandLineJob.h"
+
+#include "cli/ConsoleReport.h"
+#include "cli/InterruptSignal.h"
+#include "download/CreditDownload.h"
+#include "download/DownloadSettings.h"
+#include "lotw/PageLoader.h"
+#include "reconcile/CreditReconciliation.h"
+#include "settings/DefaultCreditFile.h"
+#include "settings/FileTest.h"
+#include "settings/IniFile.h"
+#include "settings/SecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Section = QStringLiteral("Settings");
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// One line of in, without its line end; the terminal does not echo it.
+QString ReadSecretLine(std::FILE* in)
+{
+    const int fd = fileno(in);
+    termios saved = {};
+    const bool terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    QByteArray line;
+    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in))
+        line += char(c);
+    if (terminal)
+        tcsetattr(fd, TCSAFLUSH, &saved);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+} // namespace
+
+CommandLineJob::CommandLineJob(const CliOptions& options, const QString& programPath, std::FILE* in,
+                               std::FILE* out, std::FILE* err)
+    : options(options), programPath(programPath), in(in), out(out), err(err)
+{
+}
+
+int CommandLineJob::Fail(const QString& message) const
+{
+    const QByteArray line = message.toUtf8() + '\n';
+    std::fflush(out);
+    std::fwrite(line.constData(), 1, size_t(line.size()), err);
+    std::fflush(err);
+    return 1;
+}
+
+int CommandLineJob::Run()
+{
+    try {
+        ReadSettings();
+        return options.job == CliOptions::Job::Download
+                   ? Download()
+                   : Reconcile(options.job == CliOptions::Job::Verify);
+    } catch (const std::exception& e) {
+        return Fail(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return Fail(QStringLiteral("Unexpected error"));
+    }
+}
+
+void CommandLineJob::ReadSettings()
+{
+    const QString& ini = options.settingsPath;
+    if (ini.isEmpty())
+        throw std::runtime_error("No settings file given.");
+    const QFileInfo info(ini);
+    if (!info.exists() && options.settingsGiven)
+        throw std::runtime_error(
+            QStringLiteral("Settings file not found: %1").arg(Native(ini)).toStdString());
+    if (info.exists()) {
+        QFile file(ini);
+        if (info.isDir() || !file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QStringLiteral("Cannot read the settings file: %1").arg(Native(ini)).toStdString());
+    }
+    if (options.user.isEmpty())
+        options.user = IniReadString(ini, Section, QStringLiteral("Call"), {});
+    if (options.creditFile.isEmpty())
+        options.creditFile = IniReadString(ini, Section, QStringLiteral("AdifFile"),
+                                           DefaultCreditFilePath(programPath));
+    if (options.logbook.isEmpty())
+        options.logbook = IniReadString(ini, Section, QStringLiteral("LogbookFile"), {});
+}
+
+// From standard input when asked; else the secret storage entry of the settings file, or an
+// older settings file's "Password" key, as the window would find it.
+QString CommandLineJob::Password() const
+{
+    if (options.passwordStdin)
+        return ReadSecretLine(in);
+    QString password;
+    if (SecretStore(options.settingsPath).Read(password) == SecretStore::Status::Found)
+        return password;
+    return IniReadString(options.settingsPath, Section, QStringLiteral("Password"), {});
+}
+
+int CommandLineJob::Download()
+{
+    if (options.user.isEmpty())
+        throw std::runtime_error(
+            "No LoTW user name: give --user or set Call in the settings file.");
+    const QString password = Password();
+    if (password.isEmpty())
+        throw std::runtime_error(
+            options.passwordStdin
+                ? "No password on standard input."
+                : "No password stored for this settings file: give --password-stdin.");
+
+    ConsoleReport report(out, err, isatty(fileno(err)));
+    PageLoader loader(PageTimeoutSetting(options.settingsPath));
+    CreditDownload download(loader, report);
+    InterruptSignal interrupt;
+    bool abortLogged = false;
+    report.OnPending = [&] {
+        if (InterruptSignal::Raised() && !abortLogged && download.Busy()) {
+            abortLogged = true;
+            download.RequestAbort();
+            report.Log("Aborting operation...");
+        }
+    };
+    download.SetAccount(options.user, password, LotwBaseAddressSetting(options.settingsPath));
+    download.DownloadCredits(options.creditFile);
+    report.EraseProgress();
+    if (!download.LoginError().isEmpty())
+        return Fail(download.LoginError());
+    return 0;
+}
+
+int CommandLineJob::Reconcile(bool checkOnly)
+{
+    if (options.creditFile.isEmpty() || !FileExists(options.creditFile))
+        throw std::runtime_error(QStringLiteral("Credit file not found: %1")
+                                     .arg(Native(options.creditFile))
+                                     .toStdString());
+    if (options.logbook.isEmpty())
+        throw std::runtime_error(
+            "No logbook: give --logbook or set LogbookFile in the settings file.");
+    if (!FileExists(options.logbook))
+        throw std::runtime_error(
+            QStringLiteral("Logbook not found: %1").arg(Native(options.logbook)).toStdString());
+
+    ConsoleReport report(out, err, false);
+    InterruptSignal interrupt;
+    report.Interrupted = [] { return InterruptSignal::Raised(); };
+    CreditReconciliation reconciliation(report);
+    reconciliation.ReconcileLogbook(options.creditFile, options.logbook, checkOnly);
+    if (reconciliation.Aborted())
+        return Fail(QStringLiteral("Interrupted"));
+    return 0;
+}

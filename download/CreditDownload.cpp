@@ -1,0 +1,211 @@
+#include "download/CreditDownload.h"
+
+#include "adif/AdifFile.h"
+#include "adif/AdifRecord.h"
+#include "adif/CodePage.h"
+#include "adif/CreditLinkList.h"
+#include "adif/QsoDetailList.h"
+#include "download/PageCheckFailure.h"
+#include "jobreport/IJobReport.h"
+#include "lotw/AwardIds.h"
+#include "lotw/FormUrlEncode.h"
+#include "lotw/HtmlDocument.h"
+#include "lotw/IPageLoader.h"
+#include "lotw/LotwAddress.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+const char* const LoginPath = "/lotwuser/default";
+const char* const CreditListPath =
+    "/lotwuser/accountcredits?awg_id=DXCC&ac_acct=1&ac_view=allc&aw_id=";
+const char* const CreditListPathEnd = "&ac_order=1";
+constexpr int ReadyStateComplete = 4;
+
+HtmlElement PageBody(const IPageLoader& loader)
+{
+    const std::shared_ptr<HtmlDocument> document = loader.Document();
+    return document ? document->body() : HtmlElement();
+}
+
+} // namespace
+
+CreditDownload::CreditDownload(IPageLoader& loader, IJobReport& report)
+    : CreditLinks(std::make_unique<CreditLinkList>()),
+      QsoDetails(std::make_unique<QsoDetailList>()), AdifLines(std::make_unique<QByteArrayList>()),
+      Ie(loader), report(report)
+{
+}
+
+CreditDownload::~CreditDownload() = default;
+
+void CreditDownload::SetAccount(const QString& user, const QString& password,
+                                const QString& baseAddress)
+{
+    this->user = user;
+    this->password = password;
+    this->baseAddress = baseAddress;
+}
+
+QString CreditDownload::BaseAddress() const
+{
+    QString text = CheckedLotwBaseAddress(baseAddress).toString();
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
+void CreditDownload::LogError(const QByteArray& prefix, const std::exception& error)
+{
+    report.Log(prefix + ToAnsi(QString::fromUtf8(error.what())));
+    const auto* failure = dynamic_cast<const PageCheckFailure*>(&error);
+    if (failure && !failure->reason.isEmpty())
+        report.Log("    Reason: " + ToAnsi(failure->reason));
+}
+
+void CreditDownload::DownloadCredits(const QString& creditFile)
+{
+    busy = true;
+    struct BusyClear
+    {
+        bool& busy;
+        ~BusyClear() { busy = false; }
+    } busyClear{busy};
+    report.Pending();
+
+    loginError.clear();
+    AdifLines->clear();
+    AdifLines->append("<EOH>");
+    CreditLinks->Clear();
+    report.Progress(0, 0);
+    report.Begin();
+    report.Log("Logging in to LotW...");
+    try {
+        LoginToLotw();
+    } catch (const std::exception& e) {
+        LogError("  Login failed: ", e);
+        loginError = QStringLiteral("Login failed: ") + QString::fromUtf8(e.what());
+        return;
+    }
+    if (!busy)
+        return;
+
+    report.Log("Logged in.");
+    report.Log("\rDownloading credit lists");
+    bool aborted = false;
+    for (int award = 0; award < int(AwardIds.size()); ++award) {
+        if (!busy) {
+            aborted = true;
+            break;
+        }
+        report.Log(QByteArray("  ") + AwardIds[award]);
+        try {
+            ReadCreditList(award);
+        } catch (const std::exception& e) {
+            LogError("  Error: ", e);
+        }
+    }
+    report.Log("\r" + QByteArray::number(CreditLinks->Count()) + " credits found.\r\r");
+    if (aborted || CreditLinks->Count() == 0)
+        return;
+
+    report.Log("Downloading QSO data...\r");
+    const int count = CreditLinks->Count();
+    report.Progress(0, count);
+    for (int link = 0; link < count; ++link) {
+        try {
+            ReadQsoDetail(link);
+            report.Log("    " + QsoDetails->Value("Worked"));
+        } catch (const std::exception& e) {
+            LogError("  Error: ", e);
+        }
+        report.Progress(link + 1, count);
+        if (!busy)
+            break;
+    }
+
+    report.Log("\rSaving ADIF...");
+    SaveAdifLines(*AdifLines, creditFile);
+    report.Log("Done");
+    report.Progress(0, count);
+}
+
+void CreditDownload::LoginToLotw()
+{
+    const QByteArray body =
+        "login=" + FormUrlEncode(ToAnsi(user)) + "&password=" + FormUrlEncode(ToAnsi(password));
+    LoadPage(BaseAddress() + QLatin1String(LoginPath), &body);
+    const QByteArray text = ToAnsi(PageBody(Ie).innerText());
+    if (text.contains("Username/password incorrect"))
+        throw PageCheckFailure("Username/password incorrect", Ie.FailureReason());
+    if (!text.contains("Your QSOs"))
+        throw PageCheckFailure("Page download failed", Ie.FailureReason());
+}
+
+void CreditDownload::LoadPage(const QString& address, const QByteArray* postData)
+{
+    Ie.Navigate(QUrl(address), postData);
+    while (Ie.ReadyState() < ReadyStateComplete) {
+        report.Pending();
+        // Sleep until the network or the user has something for us.
+        if (Ie.ReadyState() < ReadyStateComplete)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void CreditDownload::ReadCreditList(int awardIndex)
+{
+    LoadPage(BaseAddress() + QLatin1String(CreditListPath) +
+             QLatin1String(AwardIds.at(awardIndex)) + QLatin1String(CreditListPathEnd));
+    const std::shared_ptr<HtmlDocument> document = Ie.Document();
+    const HtmlElement table =
+        document ? document->getElementById(QStringLiteral("creditsTable")) : HtmlElement();
+    if (!ToAnsi(PageBody(Ie).innerHTML()).contains("creditsTable") || table.isNull())
+        throw PageCheckFailure("    Page download failed", Ie.FailureReason());
+
+    const HtmlElementList anchors = table.getElementsByTagName(QStringLiteral("A"));
+    const int count = anchors.length();
+    for (int i = 0; i < count; ++i) {
+        const HtmlElement anchor = anchors.item(i);
+        if (anchor.innerHTML().contains(QLatin1String("<B>")))
+            CreditLinks->Add(ToAnsi(anchor.href()));
+    }
+}
+
+void CreditDownload::ReadQsoDetail(int linkIndex)
+{
+    if (linkIndex < 0 || linkIndex >= CreditLinks->Count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(linkIndex) + ")");
+    *QsoDetails = DetailRows(CreditLinks->At(linkIndex));
+    AddCreditRecord(*QsoDetails, *AdifLines);
+}
+
+QsoDetailList CreditDownload::DetailRows(const QByteArray& link)
+{
+    LoadPage(FromAnsi(link));
+    const HtmlElement body = PageBody(Ie);
+    const HtmlElementList rows = body.getElementsByTagName(QStringLiteral("TR"));
+    const QByteArray failure = "   Page download failed. URL: " + link;
+    if (!ToAnsi(body.innerHTML()).contains("Worked Station"))
+        throw PageCheckFailure(failure, Ie.FailureReason());
+
+    int heading = 0;
+    while (heading < rows.length() &&
+           rows.item(heading).innerText() != QLatin1String("Worked Station"))
+        ++heading;
+    if (heading == rows.length())
+        throw PageCheckFailure(failure, Ie.FailureReason());
+
+    QsoDetailList details;
+    const int count = rows.length();
+    for (int i = heading + 1; i < count; ++i) {
+        const HtmlElementList cells = rows.item(i).getElementsByTagName(QStringLiteral("TD"));
+        if (cells.length() == 3)
+            details.SetValue(ToAnsi(cells.item(0).innerText()), ToAnsi(cells.item(2).innerText()));
+    }
+    return details;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <memory>
+
+class CreditLinkList;
+class IJobReport;
+class IPageLoader;
+class QsoDetailList;
+
+// The credit download: logs into LoTW, reads the credit list of every award, reads the detail
+// page of every credited QSO, builds one record per credit and saves the credit file. It loads
+// its pages through the loader it is given (which keeps the login between downloads) and
+// reports through report. RequestAbort() stops it at its next checkpoint; the records read so
+// far are saved.
+class CreditDownload
+{
+public:
+    CreditDownload(IPageLoader& loader, IJobReport& report);
+    ~CreditDownload();
+
+    // The account, and the site's base address as the settings file gives it (checked at each
+    // use, so that a wrong one is logged as the failed login).
+    void SetAccount(const QString& user, const QString& password, const QString& baseAddress);
+
+    // The whole download into creditFile. Errors of single pages are logged and the download
+    // goes on; an error saving the file is raised.
+    void DownloadCredits(const QString& creditFile);
+
+    // True from the start of DownloadCredits until it returns or an abort is requested.
+    bool Busy() const { return busy; }
+    void RequestAbort() { busy = false; }
+    // Why the last download's login failed, as logged; empty when it did not fail.
+    const QString& LoginError() const { return loginError; }
+
+    // The steps of the download, each raising on a page that fails its test.
+    void LoginToLotw();
+    void LoadPage(const QString& address, const QByteArray* postData = nullptr);
+    void ReadCreditList(int awardIndex);
+    void ReadQsoDetail(int linkIndex);
+    // The labelled rows of one detail page.
+    QsoDetailList DetailRows(const QByteArray& link);
+
+    std::unique_ptr<CreditLinkList> CreditLinks;
+    std::unique_ptr<QsoDetailList> QsoDetails;
+    std::unique_ptr<QByteArrayList> AdifLines;
+
+private:
+    QString BaseAddress() const;
+    void LogError(const QByteArray& prefix, const std::exception& error);
+
+    IPageLoader& Ie;
+    IJobReport& report;
+    QString user;
+    QString password;
+    QString baseAddress;
+    bool busy = false;
+    QString loginError;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "logbook/ILogbook.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <memory>
+
+class IJobReport;
+struct TQsl;
+
+// The reconciliation: looks every credit of the credit file up in the logbook and reports
+// each one that is missing, matches more than one QSO or matches a QSO at another time, then a
+// summary. Writing (checkOnly false) backs the logbook up first and marks every matched QSO as
+// confirmed. An abort the report asks for stops it between two credits, without the summary.
+class CreditReconciliation
+{
+public:
+    // engine: the Jet engine unless another is handed in.
+    explicit CreditReconciliation(IJobReport& report,
+                                  std::unique_ptr<ILogbookEngine> engine = nullptr);
+    ~CreditReconciliation();
+
+    // Errors (a credit file or logbook that cannot be read, a bad credit line) are raised.
+    void ReconcileLogbook(const QString& creditFile, const QString& logbookPath, bool CheckOnly);
+
+    // True when the last run stopped on an abort request.
+    bool Aborted() const { return aborted; }
+
+    std::unique_ptr<QByteArrayList> AdifLines;
+
+private:
+    // One credit that did not match as it should, with the credit line.
+    void Finding(const QByteArray& what, const QByteArray& line);
+
+    IJobReport& report;
+    std::unique_ptr<ILogbookEngine> LogbookEngine;
+    bool aborted = false;
+};

@@ -1,0 +1,330 @@
+#include "DownloadExpectations.h"
+#include "LogbookExport.h"
+#include "SampleServerProcess.h"
+#include "app/TMainForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+// The program run with a sub-command, as a script runs it: against the sample LoTW server and
+// copies of the fixture logbook, next to the window doing the same. Every run has no display:
+// DISPLAY and WAYLAND_DISPLAY are unset and QT_QPA_PLATFORM is not set.
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+    struct Result
+    {
+        int status = -1;
+        QByteArray out;
+        QByteArray err;
+        QStringList OutLines() const
+        {
+            QStringList lines = QString::fromUtf8(out).split(u'\n');
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            return lines;
+        }
+    };
+
+    std::unique_ptr<QTemporaryDir> dir;
+
+    static QProcessEnvironment NoDisplay()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
+
+    static void Start(QProcess& process, const QStringList& arguments, const QByteArray& input)
+    {
+        process.setProcessEnvironment(NoDisplay());
+        process.start(QStringLiteral(DXCC_PROGRAM), arguments);
+        process.waitForStarted();
+        process.write(input);
+        process.closeWriteChannel();
+    }
+
+    static Result Finish(QProcess& process)
+    {
+        Result result;
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.status = process.exitCode();
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    static Result Run(const QStringList& arguments, const QByteArray& input = {})
+    {
+        QProcess process;
+        Start(process, arguments, input);
+        return Finish(process);
+    }
+
+    QString Path(const QString& name) const { return dir->filePath(name); }
+
+    // A settings file of the given [Settings] lines; returns its path.
+    QString Settings(const QStringList& lines, const QString& name = QStringLiteral("cli.ini"))
+    {
+        QFile file(Path(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("[Settings]\r\n" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        return file.fileName();
+    }
+
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    }
+
+    QString LogbookCopy(const QString& name)
+    {
+        const QString path = Path(name);
+        QFile::copy(QStringLiteral(DXCC_FIXTURES_DIR "/small-v2000.mdb"), path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+    // The window in a folder of its own, with its settings file pointing at the server.
+    std::unique_ptr<TMainForm> Window(const QString& folder, const QString& base)
+    {
+        QDir(dir->path()).mkdir(folder);
+        QFile ini(Path(folder + "/dxcc-credits.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[Settings]\r\nLotwBaseAddress=" + base.toUtf8() + "\r\n");
+        ini.close();
+        return std::make_unique<TMainForm>(Path(folder + "/dxcc-credits"),
+                                           [](const QString& message) { qWarning() << message; });
+    }
+
+    static void Set(TMainForm& form, const char* name, const QString& text)
+    {
+        form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
+    }
+    static void Click(TMainForm& form, const char* name)
+    {
+        form.ApplyEnablingRules();
+        form.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+    }
+
+private slots:
+    void init() { dir = std::make_unique<QTemporaryDir>(); }
+
+    // The same credit file bytes and log lines as the window's download.
+    void downloadAsTheWindow()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        auto form = Window("window", server.BaseAddress());
+        Set(*form, "Edit1", "K1ABC");
+        Set(*form, "Edit2", "s3cret pass&word");
+        Set(*form, "Edit3", Path("window.adi"));
+        Click(*form, "BitBtn1");
+
+        const QString ini = Settings({"Call=K1ABC", "AdifFile=" + Path("cli.adi"),
+                                      "LotwBaseAddress=" + server.BaseAddress()});
+        const QByteArray settingsBefore = Bytes(ini);
+        const Result run =
+            Run({"download", "--settings", ini, "--password-stdin"}, "s3cret pass&word\n");
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.OutLines(), form->LogLines());
+        QCOMPARE(run.OutLines().last(), QStringLiteral("Done"));
+        QCOMPARE(Bytes(Path("cli.adi")), Bytes(Path("window.adi")));
+        QCOMPARE(Bytes(ini), settingsBefore); // the command line never saves its settings
+    }
+
+    void passwords_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<bool>("fromStdin");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("standard input")
+            << QStringList() << true << QByteArray("other~pw\n") << 0 << QByteArray();
+        QTest::newRow("standard input, CR LF, no more lines read")
+            << QStringList() << true << QByteArray("other~pw\r\nmore\n") << 0 << QByteArray();
+        QTest::newRow("older settings file's Password key")
+            << QStringList{"Password=other~pw"} << false << QByteArray() << 0 << QByteArray();
+        QTest::newRow("wrong password")
+            << QStringList() << true << QByteArray("wrong\n") << 1
+            << QByteArray("Login failed: Username/password incorrect\n");
+        QTest::newRow("empty standard input") << QStringList() << true << QByteArray() << 1
+                                              << QByteArray("No password on standard input.\n");
+        QTest::newRow("none stored")
+            << QStringList() << false << QByteArray() << 1
+            << QByteArray("No password stored for this settings file: give --password-stdin.\n");
+    }
+
+    void passwords()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(bool, fromStdin);
+        QFETCH(QByteArray, input);
+        QFETCH(int, status);
+        QFETCH(QByteArray, err);
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        const QString ini =
+            Settings(settings + QStringList{"LotwBaseAddress=" + server.BaseAddress()});
+        QStringList arguments{"download",      "--settings",       ini, "--user", "K2XYZ",
+                              "--credit-file", Path("credits.adi")};
+        if (fromStdin)
+            arguments << "--password-stdin";
+        const Result run = Run(arguments, input);
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.status, status);
+        QCOMPARE(QFile::exists(Path("credits.adi")), status == 0);
+        QVERIFY(!run.out.contains("other~pw"));
+    }
+
+    // Verify and Write print the window's lines and change the same cells; credits that do
+    // not match are a result, not an error.
+    void reconcileAsTheWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("verify") << "verify"
+                                << "BitBtn2";
+        QTest::newRow("write") << "write"
+                               << "BitBtn3";
+    }
+
+    void reconcileAsTheWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, button);
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}, SampleServerProcess::DataSet::BuiltInSample), QString());
+        const QString credits = Path("credits.adi");
+        const QString ini = Settings(
+            {"Call=K1ABC", "AdifFile=" + credits, "LotwBaseAddress=" + server.BaseAddress()});
+        QCOMPARE(
+            Run({"download", "--settings", ini, "--password-stdin"}, "s3cret pass&word\n").status,
+            0);
+
+        const QString windowLog = LogbookCopy("window.mdb");
+        const QString cliLog = LogbookCopy("cli.mdb");
+        const LogbookExport before = LogbookExport::Read(windowLog);
+        QVERIFY(before.ok);
+        auto form = Window("window", server.BaseAddress());
+        Set(*form, "Edit3", credits);
+        Set(*form, "Edit4", windowLog);
+        Click(*form, qPrintable(button));
+
+        const Result run = Run({command, "--settings", ini, "--logbook", cliLog});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        QStringList expected = form->LogLines();
+        expected.replaceInStrings(windowLog, cliLog);
+        QCOMPARE(run.OutLines(), expected);
+        QVERIFY(run.OutLines().last().contains(QStringLiteral(" errors, ")));
+        const QStringList changed = LogbookExport::Differences(before, LogbookExport::Read(cliLog));
+        QCOMPARE(changed, LogbookExport::Differences(before, LogbookExport::Read(windowLog)));
+        QCOMPARE(changed.isEmpty(), command == QLatin1String("verify"));
+    }
+
+    // One line naming what is wrong, and nothing written.
+    void badInputs_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %D: the test's folder
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("settings file not found")
+            << QStringList{"verify", "--settings", "%D/none.ini"} << 1
+            << "Settings file not found: %D/none.ini\n";
+        QTest::newRow("settings file unreadable")
+            << QStringList{"verify", "--settings", "%D/folder.ini"} << 1
+            << "Cannot read the settings file: %D/folder.ini\n";
+        QTest::newRow("credit file not found")
+            << QStringList{"verify", "--settings", "%D/cli.ini", "--credit-file", "%D/none.adi"}
+            << 1 << "Credit file not found: %D/none.adi\n";
+        QTest::newRow("logbook not found")
+            << QStringList{"write", "--settings", "%D/cli.ini", "--logbook", "%D/none.mdb"} << 1
+            << "Logbook not found: %D/none.mdb\n";
+        QTest::newRow("no logbook")
+            << QStringList{"write", "--settings", "%D/cli.ini"} << 1
+            << "No logbook: give --logbook or set LogbookFile in the settings file.\n";
+        QTest::newRow("no user")
+            << QStringList{"download", "--settings", "%D/cli.ini", "--password-stdin"} << 1
+            << "No LoTW user name: give --user or set Call in the settings file.\n";
+        QTest::newRow("broken logbook")
+            << QStringList{"write", "--settings", "%D/cli.ini", "--logbook", "%D/cli.ini"} << 1
+            << "";
+        QTest::newRow("bad option") << QStringList{"write", "--settings", "%D/cli.ini", "--full"}
+                                    << 2 << "Unknown option 'full'.\n";
+    }
+
+    void badInputs()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        QDir(dir->path()).mkdir("folder.ini");
+        QFile credits(Path("credits.adi"));
+        credits.open(QIODevice::WriteOnly);
+        credits.write("<EOH>\r\n");
+        credits.close();
+        const QString ini = Settings({"AdifFile=" + Path("credits.adi")});
+        const QByteArray settingsBefore = Bytes(ini);
+        const QStringList before =
+            QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        arguments.replaceInStrings("%D", dir->path());
+
+        const Result run = Run(arguments, "pw\n");
+        QCOMPARE(run.status, status);
+        QCOMPARE(run.err.count('\n'), 1);
+        if (!err.isEmpty())
+            QCOMPARE(QString::fromUtf8(run.err), QString(err).replace("%D", dir->path()));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(Bytes(ini), settingsBefore);
+    }
+
+    void helpAndVersion()
+    {
+        const Result help = Run({"--help"});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.startsWith("Usage: "));
+        QVERIFY(help.out.contains("--password-stdin"));
+        const Result version = Run({"--version"});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QByteArray("DXCC Credits " DXCC_VERSION "\n"));
+    }
+
+    // Ctrl-C during a download acts as "Abort": the records read so far are saved.
+    void interruptedDownload()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({"--slow-page", "qso=33", "1.5"}), QString());
+        const QString ini = Settings({"Call=K1ABC", "AdifFile=" + Path("credits.adi"),
+                                      "LotwBaseAddress=" + server.BaseAddress()});
+        QProcess process;
+        Start(process, {"download", "--settings", ini, "--password-stdin"}, "s3cret pass&word\n");
+        QTRY_VERIFY_WITH_TIMEOUT(server.Requests().join('\n').contains("qso=33"), 20000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        const Result run = Finish(process);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        const QStringList lines = run.OutLines();
+        QVERIFY2(lines.contains("Aborting operation..."), qPrintable(lines.join('\n')));
+        QCOMPARE(lines.mid(lines.size() - 3), QStringList({"", "Saving ADIF...", "Done"}));
+        // The first two detail pages and the one being read when Ctrl-C came.
+        QCOMPARE(Bytes(Path("credits.adi")).count("<EOR>"), 3);
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,138 @@
+#include "cli/CommandLine.h"
+#include "cli/TerminalProgress.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+// The command line's parsing and its terminal progress line, without running a job.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+    static constexpr const char* DefaultSettings = "/default/dxcc-credits.ini";
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("DXCC Credits"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    }
+
+    void wantsCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("wanted");
+        QTest::newRow("no arguments: the window") << QStringList{"p"} << false;
+        QTest::newRow("a Qt option: the window") << QStringList{"p", "-style", "fusion"} << false;
+        QTest::newRow("download") << QStringList{"p", "download"} << true;
+        QTest::newRow("unknown word") << QStringList{"p", "fetch"} << true;
+        QTest::newRow("--help") << QStringList{"p", "--help"} << true;
+        QTest::newRow("--version") << QStringList{"p", "--version"} << true;
+    }
+
+    void wantsCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, wanted);
+        QCOMPARE(CommandLine::WantsCommandLine(arguments), wanted);
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QStringList>(
+            "values"); // settings, given, credit file, logbook, user, stdin
+        QTest::newRow("defaults") << QStringList{"download"} << "download"
+                                  << QStringList{DefaultSettings, "0", "", "", "", "0"};
+        QTest::newRow("all given")
+            << QStringList{"write",     "--settings", "s.ini",  "--credit-file", "c.adi",
+                           "--logbook", "l.mdb",      "--user", "N0CALL"}
+            << "write" << QStringList{"s.ini", "1", "c.adi", "l.mdb", "N0CALL", "0"};
+        QTest::newRow("options before the command")
+            << QStringList{"--logbook=l.mdb", "verify"} << "verify"
+            << QStringList{DefaultSettings, "0", "", "l.mdb", "", "0"};
+        QTest::newRow("password from standard input")
+            << QStringList{"download", "--password-stdin"} << "download"
+            << QStringList{DefaultSettings, "0", "", "", "", "1"};
+    }
+
+    void options()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, job);
+        QFETCH(QStringList, values);
+        const CommandLine line(QStringList{"dxcc-credits"} + arguments, DefaultSettings);
+        QVERIFY2(line.Options().has_value(), qPrintable(line.Output()));
+        const CliOptions& o = *line.Options();
+        const QStringList jobs{"download", "verify", "write"};
+        QCOMPARE(jobs.value(int(o.job)), job);
+        QCOMPARE(QStringList({o.settingsPath, QString::number(o.settingsGiven), o.creditFile,
+                              o.logbook, o.user, QString::number(o.passwordStdin)}),
+                 values);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output"); // the start of it
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: ";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "DXCC Credits 1.2\n";
+        QTest::newRow("no command") << QStringList{"--user", "X"} << 2 << "No command given";
+        QTest::newRow("unknown command") << QStringList{"fetch"} << 2 << "Unknown command: fetch";
+        QTest::newRow("two commands")
+            << QStringList{"verify", "write"} << 2 << "Unexpected argument: write";
+        QTest::newRow("unknown option")
+            << QStringList{"verify", "--fast"} << 2 << "Unknown option 'fast'.";
+        QTest::newRow("missing value")
+            << QStringList{"verify", "--logbook"} << 2 << "Missing value after '--logbook'.";
+        QTest::newRow("password option of a check")
+            << QStringList{"verify", "--password-stdin"} << 2
+            << "--password-stdin is only for download.";
+        QTest::newRow("password as an argument")
+            << QStringList{"download", "--password", "x"} << 2 << "Unknown option 'password'.";
+    }
+
+    void refusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        const CommandLine line(QStringList{"dxcc-credits"} + arguments, DefaultSettings);
+        QVERIFY(!line.Options());
+        QCOMPARE(line.ExitStatus(), status);
+        QVERIFY2(line.Output().startsWith(output), qPrintable(line.Output()));
+    }
+
+    void progressLine_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("before the first page")
+            << 0 << 480 << qint64(0) << QByteArray("Detail pages: 0/480");
+        QTest::newRow("within the first second")
+            << 3 << 480 << qint64(900) << QByteArray("Detail pages: 3/480");
+        QTest::newRow("rate and time left")
+            << 120 << 480 << qint64(30000) << QByteArray("Detail pages: 120/480  4.0/s  1:30 left");
+        QTest::newRow("over an hour left")
+            << 10 << 4000 << qint64(10000)
+            << QByteArray("Detail pages: 10/4000  1.0/s  1:06:30 left");
+        QTest::newRow("last page")
+            << 480 << 480 << qint64(120000) << QByteArray("Detail pages: 480/480  4.0/s");
+    }
+
+    void progressLine()
+    {
+        QFETCH(int, position);
+        QFETCH(int, maximum);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(QByteArray, line);
+        QCOMPARE(TerminalProgressLine(position, maximum, elapsedMs), line);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
