@@ -163,15 +163,10 @@ quint32 JetPageAllocator::AddPage()
     if (!layout.Rows.empty() || layout.FreeSpace != JetPageSize - 14)
         Fail(QStringLiteral("the new page %1 did not read back as intended").arg(page));
     File.Append(empty);
-    File.Sync();
-    // In use first, then owned, then offered for rows: a break in between leaves at most a page
-    // that nothing uses.
+    // In use, owned, offered for rows: the page file puts these changes on disk together.
     SetBit(GlobalMapAt, GlobalName, page, false);
-    File.Sync();
     SetBit(OwnedAt, OwnedName(), page, true);
-    File.Sync();
     SetBit(FreeAt, FreeName(), page, true);
-    File.Sync();
 
     Candidate c;
     c.Page = page;

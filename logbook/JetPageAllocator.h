@@ -29,9 +29,9 @@ public:
     void Written(quint32 page, const QByteArray& bytes);
 
     // Appends an empty data page of the table to the file and records it in the page map on
-    // page 1 (no longer free), then in the table's owned-pages and free-space maps, each step on
-    // disk before the next. Refuses (throws) with the file unchanged when a map does not reach
-    // the new page. Returns the page's number.
+    // page 1 (no longer free), then in the table's owned-pages and free-space maps. Refuses
+    // (throws) with the file unchanged when a map does not reach the new page. Returns the
+    // page's number.
     quint32 AddPage();
     int PagesAdded() const { return Added; }
 

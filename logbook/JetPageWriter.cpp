@@ -131,7 +131,7 @@ void JetPageWriter::WritePage(quint32 page, const QByteArray& bytes)
 
 void JetPageWriter::Flush()
 {
-    File->Sync();
+    File->Commit();
 }
 
 int JetPageWriter::RowsMoved() const

@@ -1,7 +1,9 @@
 #include "logbook/JetTableReader.h"
 
 #include "logbook/JetFileGuard.h"
+#include "logbook/JetJournal.h"
 #include "logbook/JetReadStream.h"
+#include "logbook/JetRowCodec.h"
 #include "logbook/JetUcs2.h"
 
 #include <QFile>
@@ -54,6 +56,7 @@ struct JetTableReader::Impl
     bool Ended = false;
     quint32 CurPage = 0;
     quint16 CurRow = 0;
+    std::vector<JetRowAddress> Unreadable;
 
     ~Impl()
     {
@@ -76,6 +79,7 @@ struct JetTableReader::Impl
 void JetTableReader::Impl::Open(const QString& path)
 {
     Path = path;
+    JetJournal::CheckReadable(path);
     const quint32 pages = JetFileGuard::CheckFile(path);
     Mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!Mdb)
@@ -159,12 +163,15 @@ bool JetTableReader::Impl::NextRow()
         const int row = int(Table->cur_row++);
         int start = 0;
         size_t size = 0;
-        if (mdb_find_row(Mdb, row, &start, &size) != 0 || size == 0 || (start & 0x4000))
-            continue;
+        const bool found = mdb_find_row(Mdb, row, &start, &size) == 0;
+        if (found && (start & JetRowFlag::Pointer))
+            continue; // deleted, or the pointer to an overflow row
         CurPage = quint32(Mdb->cur_pg);
         CurRow = quint16(row);
-        if (CrackRow(start & 0x1fff, size))
+        if (found && size != 0 && CrackRow(start & 0x1fff, size))
             return true;
+        if (unsigned(row) < rows) // not row 0 of a page without rows, tried as libmdb tries it
+            Unreadable.push_back({CurPage, CurRow});
     }
     return false;
 }
@@ -336,6 +343,11 @@ quint32 JetTableReader::StoredRowCount() const
 bool JetTableReader::Next()
 {
     return D->NextRow();
+}
+
+const std::vector<JetRowAddress>& JetTableReader::UnreadableRows() const
+{
+    return D->Unreadable;
 }
 
 quint32 JetTableReader::Page() const

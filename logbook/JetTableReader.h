@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook/JetRowAddress.h"
 #include "logbook/LogbookQso.h"
 
 #include <QByteArray>
@@ -39,10 +40,10 @@ struct JetTableColumn
 };
 
 // Reads one table of a Jet database (Access 97 to 2003, .mdb) row by row in table-scan order,
-// through libmdb. The file is checked before libmdb sees it (a Jet header on page 0, a whole
-// number of pages, data pages inside the file), and every failure is a std::runtime_error with a
-// clear text. A row moved by an update (an overflow row) comes at the place of its data, after
-// the rows stored before it.
+// through libmdb. The file is checked before libmdb sees it (no journal of a cut-off Write
+// beside it, a Jet header on page 0, a whole number of pages, data pages inside the file), and
+// every failure is a std::runtime_error with a clear text. A row moved by an update (an overflow
+// row) comes at the place of its data, after the rows stored before it.
 class JetTableReader
 {
 public:
@@ -67,6 +68,9 @@ public:
 
     // Moves to the next row; false after the last one.
     bool Next();
+    // The rows the scan has passed over because libmdb cannot decode them (a libmdb table scan
+    // leaves them out without a word), in scan order.
+    const std::vector<JetRowAddress>& UnreadableRows() const;
     quint32 Page() const; // data page of the current row
     quint16 Row() const;  // its row number on that page
 
@@ -91,5 +95,7 @@ private:
 };
 
 // Reads every row of the DXKeeper table QSOs of the logbook at `path`: the columns the
-// reconciliation uses, found by name without regard to case, and each row's place.
-std::vector<LogbookQso> ReadLogbookQsos(const QString& path);
+// reconciliation uses, found by name without regard to case, and each row's place. The places
+// of rows that cannot be read go to `unreadable` when it is given.
+std::vector<LogbookQso> ReadLogbookQsos(const QString& path,
+                                        std::vector<JetRowAddress>* unreadable = nullptr);

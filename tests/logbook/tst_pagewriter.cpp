@@ -176,9 +176,11 @@ void TestPageWriter::compressedCharacterKeepsLength()
         const QMap<QString, TableExport> exportBefore = ExportAll(path);
         JetPageWriter writer(path, QStringLiteral("QSOs"), {qth});
         writer.SetText(qso.Page, qso.Row, qth, QStringLiteral("V"), qso.Expect);
+        writer.Flush();
         const QByteArray between = FileBytes(path);
         QCOMPARE(StoredBytes(path, between, qso.Page, qso.Row, qth).toHex(), QByteArray("fffe56"));
         writer.SetText(qso.Page, qso.Row, qth, QStringLiteral("N"), qso.Expect);
+        writer.Flush();
         const QByteArray after = FileBytes(path);
         QCOMPARE(StoredBytes(path, after, qso.Page, qso.Row, qth).toHex(), QByteArray("fffe4e"));
         QCOMPARE(FreeSpace(after, qso.Page), FreeSpace(between, qso.Page));

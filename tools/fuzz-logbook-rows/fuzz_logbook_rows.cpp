@@ -2,17 +2,27 @@
 // of options, one byte choosing a row, then the page (shorter inputs are truncated pages, or
 // padded with zeros when option bit 0 is set).
 //
+// With option bit 7 set, the input is a journal for the recovery code instead (see
+// FuzzJournal): the pages it holds, the file sizes it names and bytes changed in it, sealed
+// again with its hash when option bit 6 is set, so that damage past the hash check is reached.
+//
 // Besides "no crash, no sanitizer report, a std::runtime_error for what is not understood", it
 // checks what the writer relies on: after a successful change the page decodes again, every
 // other row keeps its bytes and flags, and the changed row reads as before except for the cell
 // that was set.
 
+#include "logbook/JetJournal.h"
 #include "logbook/JetRowCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -102,12 +112,65 @@ bool DecodeAll(const JetRowCodec& codec, const QByteArray& page, const JetDataPa
     return decoded;
 }
 
+QByteArray Pages(quint32 count, char fill)
+{
+    return QByteArray(qsizetype(count) * JetPageSize, fill);
+}
+
+// Input after the options byte: the logbook's pages before the Write (byte 0, 3 to 10), pages
+// it gained (byte 1, 0 to 3), the pages the journal holds (byte 2, up to 3, numbered by the next
+// bytes), then pairs of a 16-bit offset into the journal and a byte to XOR there.
+void FuzzJournal(quint8 options, const uint8_t* data, size_t size)
+{
+    if (size < 3)
+        return;
+    const quint32 oldPages = 3 + data[0] % 8;
+    const quint32 newPages = oldPages + data[1] % 4;
+    QByteArray logbook = Pages(1, 'H') + Pages(newPages - 1, 'N');
+    std::vector<JetJournalPage> pages;
+    size_t at = 3;
+    for (int i = 0; i < data[2] % 4 && at < size; ++i, ++at)
+        pages.push_back({quint32(data[at] % (oldPages + 1)), Pages(1, char('a' + i))});
+    QByteArray journal =
+        JetJournal::Make(logbook.first(JetPageSize), qint64(oldPages) * JetPageSize,
+                         qint64(newPages) * JetPageSize, pages);
+    for (; at + 3 <= size; at += 3) {
+        const qsizetype offset = qsizetype(data[at] | data[at + 1] << 8) % journal.size();
+        journal[offset] = char(journal[offset] ^ data[at + 2]);
+    }
+    if (options & 0x40)
+        JetJournal::Seal(journal);
+
+    static const QString path =
+        QDir::temp().filePath(QStringLiteral("fuzz-journal-%1.mdb").arg(::getpid()));
+    for (const auto& [name, bytes] :
+         {std::pair(path, logbook), std::pair(JetJournal::PathFor(path), journal)}) {
+        QFile out(name);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(bytes) != bytes.size())
+            std::abort();
+    }
+    try {
+        const QStringList notices = JetJournal::Recover(path);
+        // Put back: cut to the old size, no journal left.
+        Require(notices.isEmpty() || QFileInfo(path).size() == qint64(oldPages) * JetPageSize);
+        Require(!QFileInfo::exists(JetJournal::PathFor(path)));
+    } catch (const std::runtime_error&) {
+        Require(QFileInfo::exists(JetJournal::PathFor(path))); // a refusal keeps the journal
+        QFile::remove(JetJournal::PathFor(path));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
+    if (data[0] & 0x80) {
+        FuzzJournal(data[0], data + 1, size - 1);
+        return 0;
+    }
     static const JetRowCodec codec = MakeCodec();
     const quint8 options = data[0];
     const quint8 pick = data[1];
