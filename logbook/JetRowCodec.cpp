@@ -209,7 +209,7 @@ std::vector<JetCell> JetRowCodec::DecodeRow(const QByteArray& page, const JetDat
         if (column.ColNum < 0 || column.ColNum >= l.NumCols)
             continue; // Absent
         const bool notNull = l.NotNull(r, column.ColNum);
-        if (column.Type == JetTypeCode::Bool) {
+        if (column.Type == JetType::Bool) {
             cell.State = JetCell::Value;
             cell.Bytes = QByteArray(1, notNull ? '\1' : '\0');
             continue;

@@ -48,7 +48,8 @@ struct JetTableReader::Impl
     MdbHandle* Mdb = nullptr;
     MdbTableDef* Table = nullptr;
     std::optional<JetFileGuard> Guard;
-    std::vector<JetTableColumn> Columns;
+    std::vector<JetColumnInfo> Columns;
+    std::optional<JetTableInfo> Info;
     std::vector<MdbColumn*> MdbColumns;
     std::vector<MdbField> Fields;
     bool Started = false;
@@ -127,8 +128,7 @@ void JetTableReader::Impl::OpenTable(const QString& tableName)
     for (unsigned int i = 0; i < Table->num_cols; ++i) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(Table->columns, i));
         MdbColumns.push_back(col);
-        Columns.push_back(
-            {QString::fromUtf8(col->name), static_cast<JetType>(col->col_type), col->col_size});
+        Columns.push_back(DescribeJetColumn(col));
     }
     Fields.resize(Table->num_cols);
 }
@@ -307,9 +307,16 @@ QString JetTableReader::TableName() const
     return QString::fromUtf8(D->Table->name);
 }
 
-const std::vector<JetTableColumn>& JetTableReader::Columns() const
+const std::vector<JetColumnInfo>& JetTableReader::Columns() const
 {
     return D->Columns;
+}
+
+const JetTableInfo& JetTableReader::Table() const
+{
+    if (!D->Info)
+        D->Info = DescribeJetTable(D->Mdb, D->Table, D->Path);
+    return *D->Info;
 }
 
 int JetTableReader::FindColumn(const QString& name) const
@@ -328,11 +335,6 @@ int JetTableReader::RequireColumn(const QString& name) const
         Fail(QStringLiteral("Column %1 not found in table %2 of %3")
                  .arg(name, TableName(), D->Path));
     return column;
-}
-
-bool JetTableReader::IsJet4() const
-{
-    return !IS_JET3(D->Mdb);
 }
 
 quint32 JetTableReader::StoredRowCount() const

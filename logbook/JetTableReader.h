@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logbook/JetRowAddress.h"
+#include "logbook/JetTableInfo.h"
 #include "logbook/LogbookQso.h"
 
 #include <QByteArray>
@@ -11,33 +12,6 @@
 
 #include <memory>
 #include <vector>
-
-// Jet column types, as the table definition stores them.
-enum class JetType
-{
-    Bool = 0x01,
-    Byte = 0x02,
-    Int = 0x03,
-    Long = 0x04,
-    Money = 0x05,
-    Float = 0x06,
-    Double = 0x07,
-    DateTime = 0x08,
-    Binary = 0x09,
-    Text = 0x0a,
-    Ole = 0x0b,
-    Memo = 0x0c,
-    RepId = 0x0f,
-    Numeric = 0x10,
-    Complex = 0x12,
-};
-
-struct JetTableColumn
-{
-    QString Name;
-    JetType Type = JetType::Text;
-    int Size = 0; // bytes of a fixed column; the declared maximum of a variable one
-};
 
 // Reads one table of a Jet database (Access 97 to 2003, .mdb) row by row in table-scan order,
 // through libmdb. The file is checked before libmdb sees it (no journal of a cut-off Write
@@ -58,10 +32,12 @@ public:
     static QStringList UserTables(const QString& path);
 
     QString TableName() const; // as the database spells it
-    const std::vector<JetTableColumn>& Columns() const;
+    const std::vector<JetColumnInfo>& Columns() const;
+    // The whole layout of the table, its indexes and compression flags included (read on the
+    // first call).
+    const JetTableInfo& Table() const;
     int FindColumn(const QString& name) const;    // case-insensitive; -1 when absent
     int RequireColumn(const QString& name) const; // throws when absent
-    bool IsJet4() const;
     // The number of rows that the table definition keeps: a hint only, as a damaged file may
     // give any number.
     quint32 StoredRowCount() const;

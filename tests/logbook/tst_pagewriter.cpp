@@ -1,6 +1,7 @@
 // Updates made by the page writer on copies of the logbook fixtures, checked with mdb-export.
 
 #include "logbook/JetPageWriter.h"
+#include "logbook/JetTableReader.h"
 #include "tst_pagewriter_support.h"
 
 #include <QTest>
@@ -31,7 +32,7 @@ QString ExportedCell(const QMap<QString, TableExport>& tables, int qso, const QS
 QByteArray StoredBytes(const QString& path, const QByteArray& file, quint32 page, int row,
                        const QString& column)
 {
-    const JetRowCodec codec(ReadJetTableInfo(path, QStringLiteral("QSOs")));
+    const JetRowCodec codec(JetTableReader(path, QStringLiteral("QSOs")).Table());
     const QByteArray bytes = file.mid(qsizetype(page) * JetPageSize, JetPageSize);
     const JetDataPage layout = codec.DecodePage(bytes, page);
     const std::vector<JetCell> cells = codec.DecodeRow(bytes, layout, row);

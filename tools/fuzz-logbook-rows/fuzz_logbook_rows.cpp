@@ -36,23 +36,24 @@ JetRowCodec MakeCodec()
     struct Def
     {
         const char* Name;
-        int Type, ColNum, VarColNum, FixedOffset;
+        JetType Type;
+        int ColNum, VarColNum, FixedOffset;
         bool Fixed;
         int Size;
     };
     static const Def defs[] = {
-        {"QSO_Number", JetTypeCode::Long, 0, 0, 0, true, 4},
-        {"Call", JetTypeCode::Text, 1, 0, 0, false, 40},
-        {"QSO_Begin", JetTypeCode::DateTime, 2, 1, 4, true, 8},
-        {"Band", JetTypeCode::Text, 5, 1, 0, false, 20},
-        {"Mode", JetTypeCode::Text, 6, 2, 0, false, 40},
-        {"Name", JetTypeCode::Text, 11, 6, 0, false, 100},
-        {"QSL_Rcvd", JetTypeCode::Text, 23, 15, 0, false, 2},
-        {"APP_DXKeeper_LotW_QSL_RCVD", JetTypeCode::Text, 27, 17, 0, false, 2},
-        {"Comment", JetTypeCode::Memo, 31, 24, 0, false, 0},
-        {"Verified", JetTypeCode::Bool, 36, 22, 0, true, 0},
-        {"Fee", JetTypeCode::Money, 40, 23, 75, true, 8},
-        {"Propagation", JetTypeCode::Text, 41, 23, 0, false, 510},
+        {"QSO_Number", JetType::Long, 0, 0, 0, true, 4},
+        {"Call", JetType::Text, 1, 0, 0, false, 40},
+        {"QSO_Begin", JetType::DateTime, 2, 1, 4, true, 8},
+        {"Band", JetType::Text, 5, 1, 0, false, 20},
+        {"Mode", JetType::Text, 6, 2, 0, false, 40},
+        {"Name", JetType::Text, 11, 6, 0, false, 100},
+        {"QSL_Rcvd", JetType::Text, 23, 15, 0, false, 2},
+        {"APP_DXKeeper_LotW_QSL_RCVD", JetType::Text, 27, 17, 0, false, 2},
+        {"Comment", JetType::Memo, 31, 24, 0, false, 0},
+        {"Verified", JetType::Bool, 36, 22, 0, true, 0},
+        {"Fee", JetType::Money, 40, 23, 75, true, 8},
+        {"Propagation", JetType::Text, 41, 23, 0, false, 510},
     };
     JetTableInfo table;
     table.Name = QStringLiteral("QSOs");
@@ -68,7 +69,7 @@ JetRowCodec MakeCodec()
         c.FixedOffset = d.FixedOffset;
         c.IsFixed = d.Fixed;
         c.Size = d.Size;
-        c.Compressed = d.Type == JetTypeCode::Text || d.Type == JetTypeCode::Memo;
+        c.Compressed = d.Type == JetType::Text || d.Type == JetType::Memo;
         table.Columns.push_back(c);
     }
     return JetRowCodec(table);
@@ -96,7 +97,7 @@ bool DecodeAll(const JetRowCodec& codec, const QByteArray& page, const JetDataPa
             std::vector<JetCell> cells = codec.DecodeRow(page, layout, i);
             for (size_t c = 0; c < cells.size(); ++c)
                 if (cells[c].State == JetCell::Value &&
-                    codec.Table().Columns[c].Type == JetTypeCode::Text) {
+                    codec.Table().Columns[c].Type == JetType::Text) {
                     try {
                         JetRowCodec::DecodeText(cells[c].Bytes);
                     } catch (const std::runtime_error&) {
