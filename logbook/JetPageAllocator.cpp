@@ -1,6 +1,8 @@
 #include "logbook/JetPageAllocator.h"
 
+#include "logbook/JetBytes.h"
 #include "logbook/JetPageFile.h"
+#include "logbook/JetPageLayout.h"
 #include "logbook/JetUsageMap.h"
 
 #include <algorithm>
@@ -21,15 +23,8 @@ constexpr quint64 MaxPages = (quint64(2) << 30) / JetPageSize;
     throw std::runtime_error(message.toStdString());
 }
 
-int Get16(const QByteArray& b, int at)
-{
-    return quint8(b[at]) | (quint8(b[at + 1]) << 8);
-}
-
-quint32 Get32(const QByteArray& b, int at)
-{
-    return quint32(Get16(b, at)) | (quint32(Get16(b, at + 2)) << 16);
-}
+using JetBytes::Get16;
+using JetBytes::Get32;
 
 const QString GlobalName = QStringLiteral("the page map on page 1");
 
@@ -56,7 +51,7 @@ void JetPageAllocator::Load()
         return;
     const quint32 tdef = Codec.Table().TdefPage;
     const QByteArray definition = File.Read(tdef);
-    if (definition[0] != 0x02)
+    if (definition[JetPageLayout::TypeAt] != JetPageLayout::TableDefinitionPage)
         Fail(QStringLiteral("page %1 is not the definition of table %2")
                  .arg(tdef)
                  .arg(Codec.Table().Name));
@@ -74,12 +69,13 @@ void JetPageAllocator::Load()
     for (const quint32 page : pages) {
         if (page == 0 || page >= File.PageCount() || Index.count(page))
             continue;
-        const QByteArray header = File.ReadStart(page, 14);
+        const QByteArray header = File.ReadStart(page, JetPageLayout::RowOffsetsAt);
         Candidate c;
         c.Page = page;
-        c.Usable = header[0] == 0x01 && Get32(header, 4) == tdef;
-        c.Free = Get16(header, 2);
-        c.Rows = Get16(header, 12);
+        c.Usable = header[JetPageLayout::TypeAt] == JetPageLayout::DataPage &&
+                   Get32(header, JetPageLayout::TdefAt) == tdef;
+        c.Free = Get16(header, JetPageLayout::FreeSpaceAt);
+        c.Rows = Get16(header, JetPageLayout::RowCountAt);
         Index[page] = Candidates.size();
         Candidates.push_back(c);
     }
@@ -107,10 +103,10 @@ void JetPageAllocator::Unusable(quint32 page)
 void JetPageAllocator::Written(quint32 page, const QByteArray& bytes)
 {
     const auto it = Index.find(page);
-    if (it == Index.end() || bytes.size() < 14)
+    if (it == Index.end() || bytes.size() < JetPageLayout::RowOffsetsAt)
         return;
-    Candidates[it->second].Free = Get16(bytes, 2);
-    Candidates[it->second].Rows = Get16(bytes, 12);
+    Candidates[it->second].Free = Get16(bytes, JetPageLayout::FreeSpaceAt);
+    Candidates[it->second].Rows = Get16(bytes, JetPageLayout::RowCountAt);
 }
 
 void JetPageAllocator::SetBit(quint32 where, const QString& name, quint32 page, bool on)

@@ -2,6 +2,7 @@
 
 #include "logbook/JetPageAllocator.h"
 #include "logbook/JetPageFile.h"
+#include "logbook/JetPageLayout.h"
 #include "logbook/JetTableReader.h"
 
 #include <QDir>
@@ -153,7 +154,7 @@ std::optional<JetRowPlace> JetPageWriter::PointerTo(JetRowPlace data)
         std::map<JetRowPlace, JetRowPlace> targets;
         for (quint32 number = 1; number < File->PageCount(); ++number) {
             const QByteArray bytes = ReadPage(number);
-            if (bytes[0] != 0x01)
+            if (bytes[JetPageLayout::TypeAt] != JetPageLayout::DataPage)
                 continue;
             try {
                 const JetDataPage layout = Codec->DecodePage(bytes, number);

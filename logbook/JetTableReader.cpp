@@ -1,7 +1,9 @@
 #include "logbook/JetTableReader.h"
 
+#include "logbook/JetBytes.h"
 #include "logbook/JetFileGuard.h"
 #include "logbook/JetJournal.h"
+#include "logbook/JetPageLayout.h"
 #include "logbook/JetReadStream.h"
 #include "logbook/JetRowCodec.h"
 #include "logbook/JetUcs2.h"
@@ -25,15 +27,8 @@ namespace {
     JetFileGuard::Damaged(path, what);
 }
 
-quint32 Get32(const unsigned char* p)
-{
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-}
-
-quint16 Get16(const unsigned char* p)
-{
-    return quint16(p[0] | p[1] << 8);
-}
+using JetBytes::Get16;
+using JetBytes::Get32;
 
 bool IsUtf8(const char* charset)
 {
@@ -168,7 +163,7 @@ bool JetTableReader::Impl::NextRow()
             continue; // deleted, or the pointer to an overflow row
         CurPage = quint32(Mdb->cur_pg);
         CurRow = quint16(row);
-        if (found && size != 0 && CrackRow(start & 0x1fff, size))
+        if (found && size != 0 && CrackRow(start & JetPageLayout::RowOffsetMask, size))
             return true;
         if (unsigned(row) < rows) // not row 0 of a page without rows, tried as libmdb tries it
             Unreadable.push_back({CurPage, CurRow});
