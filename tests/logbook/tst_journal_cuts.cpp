@@ -26,7 +26,7 @@ private slots:
 void TestJournalCuts::everyCut_data()
 {
     QTest::addColumn<QString>("fixture");
-    QTest::addColumn<QString>("fills"); // pages filled first (see RowMovesTest::FillPage)
+    QTest::addColumn<QString>("fills"); // pages filled first (see RowMovesTest::Fill)
     QTest::addColumn<bool>("torn");
     for (const bool torn : {false, true}) {
         const QByteArray tag = torn ? " (torn)" : "";
@@ -47,12 +47,7 @@ void TestJournalCuts::everyCut()
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString prepared = CopyFixture(dir, fixture, QStringLiteral("prepared.mdb"));
-        std::vector<CellChange> fillChanges;
-        for (const QString& fill : fills.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QStringList parts = fill.split(QLatin1Char(':'));
-            RowMovesTest::FillPage(prepared, parts.value(0).toUInt(), parts.value(1).toInt(), 0,
-                                   fillChanges);
-        }
+        RowMovesTest::Fill(prepared, fills, 0);
         const QByteArray original = FileBytes(prepared);
         const QMap<QString, TableExport> originalExport = ExportAll(prepared);
 
