@@ -45,6 +45,11 @@ QString JetPageAllocator::FreeName() const
     return QStringLiteral("the free-space map of table %1").arg(Codec.Table().Name);
 }
 
+JetUsageMap JetPageAllocator::ReadMap(quint32 where, const QString& name) const
+{
+    return JetUsageMap::Read([this](quint32 page) { return File.Read(page); }, where, name);
+}
+
 void JetPageAllocator::Load()
 {
     if (Loaded)
@@ -57,9 +62,8 @@ void JetPageAllocator::Load()
                  .arg(Codec.Table().Name));
     OwnedAt = Get32(definition, OwnedMapAt);
     FreeAt = Get32(definition, FreeMapAt);
-    const auto read = [this](quint32 page) { return File.Read(page); };
-    const JetUsageMap owned = JetUsageMap::Read(read, OwnedAt, OwnedName());
-    const JetUsageMap free = JetUsageMap::Read(read, FreeAt, FreeName());
+    const JetUsageMap owned = ReadMap(OwnedAt, OwnedName());
+    const JetUsageMap free = ReadMap(FreeAt, FreeName());
 
     std::vector<quint32> pages = free.Pages();
     const std::unordered_set<quint32> inFreeMap(pages.begin(), pages.end());
@@ -111,8 +115,7 @@ void JetPageAllocator::Written(quint32 page, const QByteArray& bytes)
 
 void JetPageAllocator::SetBit(quint32 where, const QString& name, quint32 page, bool on)
 {
-    const auto read = [this](quint32 number) { return File.Read(number); };
-    const JetUsageMap map = JetUsageMap::Read(read, where, name);
+    const JetUsageMap map = ReadMap(where, name);
     if (map.Contains(page) == on)
         return;
     const JetMapBit bit = map.BitOf(page);
@@ -143,10 +146,9 @@ quint32 JetPageAllocator::AddPage()
         Fail(QStringLiteral("the file has reached 2 GB, the largest an Access 2000-2003 "
                             "database can be"));
     // Every map must reach the new page before anything is written.
-    const auto read = [this](quint32 number) { return File.Read(number); };
-    const JetUsageMap global = JetUsageMap::Read(read, GlobalMapAt, GlobalName);
-    const JetUsageMap owned = JetUsageMap::Read(read, OwnedAt, OwnedName());
-    const JetUsageMap free = JetUsageMap::Read(read, FreeAt, FreeName());
+    const JetUsageMap global = ReadMap(GlobalMapAt, GlobalName);
+    const JetUsageMap owned = ReadMap(OwnedAt, OwnedName());
+    const JetUsageMap free = ReadMap(FreeAt, FreeName());
     for (const JetUsageMap* map : {&global, &owned, &free})
         map->BitOf(page);
     if (owned.Contains(page))

@@ -10,6 +10,7 @@
 #include <vector>
 
 class JetPageFile;
+class JetUsageMap;
 
 // Finds room for rows on the data pages of one table, and adds data pages to the table when
 // none has room. The table's definition names two usage maps: the pages the table owns and
@@ -45,6 +46,8 @@ private:
     };
 
     void Load();
+    // The usage map in row (where & 0xFF) of page (where >> 8), as the file holds it now.
+    JetUsageMap ReadMap(quint32 where, const QString& name) const;
     QString OwnedName() const;
     QString FreeName() const;
     void SetBit(quint32 where, const QString& name, quint32 page, bool on);
