@@ -33,6 +33,18 @@ void Put16(char* p, int value)
     throw std::runtime_error(message.toStdString());
 }
 
+// The page is whole and has the row.
+void CheckRowOfPage(const QByteArray& page, const JetDataPage& layout, int row)
+{
+    if (page.size() != JetPageSize)
+        Fail(QStringLiteral("page %1 is %2 bytes long, not %3")
+                 .arg(layout.Number)
+                 .arg(page.size())
+                 .arg(JetPageSize));
+    if (row < 0 || row >= int(layout.Rows.size()))
+        Fail(QStringLiteral("page %1 has no row %2").arg(layout.Number).arg(row));
+}
+
 QString RowName(quint32 page, int row)
 {
     return QStringLiteral("row %1 on page %2").arg(row).arg(page);
@@ -252,13 +264,7 @@ QByteArray JetRowCodec::RowWithVariableCell(const QByteArray& page, const JetDat
                                             int row, const JetColumnInfo& column,
                                             const QByteArray& bytes) const
 {
-    if (page.size() != JetPageSize)
-        Fail(QStringLiteral("page %1 is %2 bytes long, not %3")
-                 .arg(layout.Number)
-                 .arg(page.size())
-                 .arg(JetPageSize));
-    if (row < 0 || row >= int(layout.Rows.size()))
-        Fail(QStringLiteral("page %1 has no row %2").arg(layout.Number).arg(row));
+    CheckRowOfPage(page, layout, row);
     if (column.IsFixed || Info.NumVarColumns == 0)
         Fail(QStringLiteral("column %1 is not a variable-length column").arg(column.Name));
     const JetRowSlot& slot = layout.Rows[row];
@@ -304,13 +310,7 @@ void JetRowCodec::SetVariableCell(QByteArray& page, const JetDataPage& layout, i
 void JetRowCodec::ReplaceRow(QByteArray& page, const JetDataPage& layout, int row,
                              const QByteArray& bytes, quint16 flags)
 {
-    if (page.size() != JetPageSize)
-        Fail(QStringLiteral("page %1 is %2 bytes long, not %3")
-                 .arg(layout.Number)
-                 .arg(page.size())
-                 .arg(JetPageSize));
-    if (row < 0 || row >= int(layout.Rows.size()))
-        Fail(QStringLiteral("page %1 has no row %2").arg(layout.Number).arg(row));
+    CheckRowOfPage(page, layout, row);
     const JetRowSlot& slot = layout.Rows[row];
     const int delta = int(bytes.size()) - slot.Length();
     if (delta > layout.FreeSpace)
