@@ -1,11 +1,15 @@
 #pragma once
 
+#include "logbook/JetRowAddress.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The two status columns the reconciliation sets to "V".
 enum class StatusColumn
@@ -33,6 +37,11 @@ public:
     virtual void Flush() = 0;
     // Where the backup made when the logbook was opened for writing went; empty otherwise.
     virtual QString BackupPath() const { return {}; }
+    // Lines for the log about what opening the logbook did to it (a Write that was cut off and
+    // undone); empty when there is nothing to tell.
+    virtual QStringList Notices() const { return {}; }
+    // The rows of table QSOs that could not be read, and so were left out of every count.
+    virtual std::vector<JetRowAddress> UnreadableRows() const { return {}; }
 };
 
 // Opens logbooks.
@@ -40,7 +49,9 @@ class ILogbookEngine
 {
 public:
     virtual ~ILogbookEngine() = default;
-    // forWriting false: read-only. forWriting true: file-level write checks, then the
-    // byte-for-byte backup "<path>.bak"; BackupPath() of the result tells where it went.
+    // forWriting false: read-only; refused while the journal of a cut-off Write is beside the
+    // file. forWriting true: a cut-off Write is undone first (see Notices()), then file-level
+    // write checks, then the byte-for-byte backup "<path>.bak"; BackupPath() of the result
+    // tells where it went.
     virtual std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting) = 0;
 };

@@ -1,5 +1,8 @@
 #include "logbook/JetFileGuard.h"
 
+#include "logbook/JetBytes.h"
+#include "logbook/JetPageLayout.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,15 +17,8 @@ namespace {
     throw std::runtime_error(text.toStdString());
 }
 
-quint32 Get32(const unsigned char* p)
-{
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-}
-
-int Get16(const unsigned char* p)
-{
-    return p[0] | p[1] << 8;
-}
+using JetBytes::Get16;
+using JetBytes::Get32;
 
 } // namespace
 
@@ -100,8 +96,9 @@ void JetFileGuard::CheckUsageMap(quint32 tdefPage, const QString& tableName) con
     const int row = int(pageRow & 0xff);
     if (row >= Get16(page + rowCountAt))
         Damaged(Path, QStringLiteral("the usage map of table %1 is missing").arg(tableName));
-    const int start = Get16(page + rowCountAt + 2 + 2 * row) & 0x1fff;
-    const int end = row == 0 ? pageSize : Get16(page + rowCountAt + 2 * row) & 0x1fff;
+    const int start = Get16(page + rowCountAt + 2 + 2 * row) & JetPageLayout::RowOffsetMask;
+    const int end =
+        row == 0 ? pageSize : Get16(page + rowCountAt + 2 * row) & JetPageLayout::RowOffsetMask;
     if (start >= end || end > pageSize)
         Damaged(Path, QStringLiteral("the usage map of table %1 is missing").arg(tableName));
     CheckMapBytes(QByteArray(reinterpret_cast<const char*>(page) + start, end - start), tableName);

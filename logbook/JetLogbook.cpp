@@ -2,6 +2,7 @@
 
 #include "adif/CodePage.h"
 #include "logbook/FileBackup.h"
+#include "logbook/JetJournal.h"
 #include "logbook/JetPageWriter.h"
 #include "logbook/JetTableReader.h"
 
@@ -24,7 +25,9 @@ QVariant Expected(const std::optional<QString>& text)
 
 JetLogbook::JetLogbook(const QString& path, bool forWriting) : Path(path)
 {
-    Rows = ReadLogbookQsos(path);
+    if (forWriting)
+        OpenNotices = JetJournal::Recover(path);
+    Rows = ReadLogbookQsos(path, &Unreadable);
     Index = QsoIndex(Rows);
     if (forWriting) {
         // The writer's file-level checks come first: a refused file gets no backup.
@@ -87,4 +90,14 @@ void JetLogbook::Flush()
 QString JetLogbook::BackupPath() const
 {
     return Backup;
+}
+
+QStringList JetLogbook::Notices() const
+{
+    return OpenNotices;
+}
+
+std::vector<JetRowAddress> JetLogbook::UnreadableRows() const
+{
+    return Unreadable;
 }

@@ -12,9 +12,10 @@
 class JetPageWriter;
 
 // A DXKeeper logbook (a Jet 4 .mdb file). Opening reads every row of table QSOs once and indexes
-// them; counts are answered from that index. Opened for writing, the file passes the writer's
-// file-level checks and is then copied byte for byte to "<path>.bak" before anything changes;
-// each confirmation is written to the file when it is made.
+// them; counts are answered from that index. Opened for writing, a Write that was cut off is
+// undone first (JetJournal), the file passes the writer's file-level checks and is then copied
+// byte for byte to "<path>.bak" before anything changes; the confirmations go to the file
+// together, at Flush() or when the logbook is closed.
 class JetLogbook : public ILogbook
 {
 public:
@@ -29,15 +30,19 @@ public:
                       std::optional<std::pair<double, double>> window) override;
     void Flush() override;
 
-    QString BackupPath() const; // empty when read-only
+    QString BackupPath() const override; // empty when read-only
+    QStringList Notices() const override;
+    std::vector<JetRowAddress> UnreadableRows() const override;
     const std::vector<LogbookQso>& Qsos() const { return Rows; }
 
 private:
     QString Path;
     std::vector<LogbookQso> Rows;
+    std::vector<JetRowAddress> Unreadable;
     QsoIndex Index;
     std::unique_ptr<JetPageWriter> Writer;
     QString Backup;
+    QStringList OpenNotices;
 };
 
 #include "logbook/JetLogbookEngine.h"

@@ -1,6 +1,8 @@
 #include "logbook/JetPageAllocator.h"
 
+#include "logbook/JetBytes.h"
 #include "logbook/JetPageFile.h"
+#include "logbook/JetPageLayout.h"
 #include "logbook/JetUsageMap.h"
 
 #include <algorithm>
@@ -21,15 +23,8 @@ constexpr quint64 MaxPages = (quint64(2) << 30) / JetPageSize;
     throw std::runtime_error(message.toStdString());
 }
 
-int Get16(const QByteArray& b, int at)
-{
-    return quint8(b[at]) | (quint8(b[at + 1]) << 8);
-}
-
-quint32 Get32(const QByteArray& b, int at)
-{
-    return quint32(Get16(b, at)) | (quint32(Get16(b, at + 2)) << 16);
-}
+using JetBytes::Get16;
+using JetBytes::Get32;
 
 const QString GlobalName = QStringLiteral("the page map on page 1");
 
@@ -50,21 +45,25 @@ QString JetPageAllocator::FreeName() const
     return QStringLiteral("the free-space map of table %1").arg(Codec.Table().Name);
 }
 
+JetUsageMap JetPageAllocator::ReadMap(quint32 where, const QString& name) const
+{
+    return JetUsageMap::Read([this](quint32 page) { return File.Read(page); }, where, name);
+}
+
 void JetPageAllocator::Load()
 {
     if (Loaded)
         return;
     const quint32 tdef = Codec.Table().TdefPage;
     const QByteArray definition = File.Read(tdef);
-    if (definition[0] != 0x02)
+    if (definition[JetPageLayout::TypeAt] != JetPageLayout::TableDefinitionPage)
         Fail(QStringLiteral("page %1 is not the definition of table %2")
                  .arg(tdef)
                  .arg(Codec.Table().Name));
     OwnedAt = Get32(definition, OwnedMapAt);
     FreeAt = Get32(definition, FreeMapAt);
-    const auto read = [this](quint32 page) { return File.Read(page); };
-    const JetUsageMap owned = JetUsageMap::Read(read, OwnedAt, OwnedName());
-    const JetUsageMap free = JetUsageMap::Read(read, FreeAt, FreeName());
+    const JetUsageMap owned = ReadMap(OwnedAt, OwnedName());
+    const JetUsageMap free = ReadMap(FreeAt, FreeName());
 
     std::vector<quint32> pages = free.Pages();
     const std::unordered_set<quint32> inFreeMap(pages.begin(), pages.end());
@@ -74,12 +73,13 @@ void JetPageAllocator::Load()
     for (const quint32 page : pages) {
         if (page == 0 || page >= File.PageCount() || Index.count(page))
             continue;
-        const QByteArray header = File.ReadStart(page, 14);
+        const QByteArray header = File.ReadStart(page, JetPageLayout::RowOffsetsAt);
         Candidate c;
         c.Page = page;
-        c.Usable = header[0] == 0x01 && Get32(header, 4) == tdef;
-        c.Free = Get16(header, 2);
-        c.Rows = Get16(header, 12);
+        c.Usable = header[JetPageLayout::TypeAt] == JetPageLayout::DataPage &&
+                   Get32(header, JetPageLayout::TdefAt) == tdef;
+        c.Free = Get16(header, JetPageLayout::FreeSpaceAt);
+        c.Rows = Get16(header, JetPageLayout::RowCountAt);
         Index[page] = Candidates.size();
         Candidates.push_back(c);
     }
@@ -107,16 +107,15 @@ void JetPageAllocator::Unusable(quint32 page)
 void JetPageAllocator::Written(quint32 page, const QByteArray& bytes)
 {
     const auto it = Index.find(page);
-    if (it == Index.end() || bytes.size() < 14)
+    if (it == Index.end() || bytes.size() < JetPageLayout::RowOffsetsAt)
         return;
-    Candidates[it->second].Free = Get16(bytes, 2);
-    Candidates[it->second].Rows = Get16(bytes, 12);
+    Candidates[it->second].Free = Get16(bytes, JetPageLayout::FreeSpaceAt);
+    Candidates[it->second].Rows = Get16(bytes, JetPageLayout::RowCountAt);
 }
 
 void JetPageAllocator::SetBit(quint32 where, const QString& name, quint32 page, bool on)
 {
-    const auto read = [this](quint32 number) { return File.Read(number); };
-    const JetUsageMap map = JetUsageMap::Read(read, where, name);
+    const JetUsageMap map = ReadMap(where, name);
     if (map.Contains(page) == on)
         return;
     const JetMapBit bit = map.BitOf(page);
@@ -147,10 +146,9 @@ quint32 JetPageAllocator::AddPage()
         Fail(QStringLiteral("the file has reached 2 GB, the largest an Access 2000-2003 "
                             "database can be"));
     // Every map must reach the new page before anything is written.
-    const auto read = [this](quint32 number) { return File.Read(number); };
-    const JetUsageMap global = JetUsageMap::Read(read, GlobalMapAt, GlobalName);
-    const JetUsageMap owned = JetUsageMap::Read(read, OwnedAt, OwnedName());
-    const JetUsageMap free = JetUsageMap::Read(read, FreeAt, FreeName());
+    const JetUsageMap global = ReadMap(GlobalMapAt, GlobalName);
+    const JetUsageMap owned = ReadMap(OwnedAt, OwnedName());
+    const JetUsageMap free = ReadMap(FreeAt, FreeName());
     for (const JetUsageMap* map : {&global, &owned, &free})
         map->BitOf(page);
     if (owned.Contains(page))
@@ -163,15 +161,10 @@ quint32 JetPageAllocator::AddPage()
     if (!layout.Rows.empty() || layout.FreeSpace != JetPageSize - 14)
         Fail(QStringLiteral("the new page %1 did not read back as intended").arg(page));
     File.Append(empty);
-    File.Sync();
-    // In use first, then owned, then offered for rows: a break in between leaves at most a page
-    // that nothing uses.
+    // In use, owned, offered for rows: the page file puts these changes on disk together.
     SetBit(GlobalMapAt, GlobalName, page, false);
-    File.Sync();
     SetBit(OwnedAt, OwnedName(), page, true);
-    File.Sync();
     SetBit(FreeAt, FreeName(), page, true);
-    File.Sync();
 
     Candidate c;
     c.Page = page;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class JetPageFile;
+class JetUsageMap;
 
 // Finds room for rows on the data pages of one table, and adds data pages to the table when
 // none has room. The table's definition names two usage maps: the pages the table owns and
@@ -29,9 +30,9 @@ public:
     void Written(quint32 page, const QByteArray& bytes);
 
     // Appends an empty data page of the table to the file and records it in the page map on
-    // page 1 (no longer free), then in the table's owned-pages and free-space maps, each step on
-    // disk before the next. Refuses (throws) with the file unchanged when a map does not reach
-    // the new page. Returns the page's number.
+    // page 1 (no longer free), then in the table's owned-pages and free-space maps. Refuses
+    // (throws) with the file unchanged when a map does not reach the new page. Returns the
+    // page's number.
     quint32 AddPage();
     int PagesAdded() const { return Added; }
 
@@ -45,6 +46,8 @@ private:
     };
 
     void Load();
+    // The usage map in row (where & 0xFF) of page (where >> 8), as the file holds it now.
+    JetUsageMap ReadMap(quint32 where, const QString& name) const;
     QString OwnedName() const;
     QString FreeName() const;
     void SetBit(quint32 where, const QString& name, quint32 page, bool on);

@@ -1,12 +1,13 @@
 #include "logbook/JetPageFile.h"
 
+#include "logbook/JetFileIo.h"
+#include "logbook/JetJournal.h"
 #include "logbook/JetRowCodec.h"
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +20,6 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
-QString SystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 } // namespace
 
 JetPageFile::JetPageFile(const QString& path) : FilePath(path)
@@ -31,14 +27,20 @@ JetPageFile::JetPageFile(const QString& path) : FilePath(path)
     Fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (Fd < 0)
         Fail(QStringLiteral("Cannot open the logbook \"%1\" for writing: %2")
-                 .arg(path, SystemError()));
+                 .arg(path, JetFileIo::SystemError()));
     struct stat status = {};
     if (::fstat(Fd, &status) != 0) {
-        const QString error = SystemError();
+        const QString error = JetFileIo::SystemError();
         ::close(Fd);
         Fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, error));
     }
-    Pages = quint32(status.st_size / JetPageSize);
+    OnDisk = Pages = quint32(status.st_size / JetPageSize);
+    try {
+        JetJournal::CheckCanCreate(path);
+    } catch (...) {
+        ::close(Fd);
+        throw;
+    }
 }
 
 JetPageFile::~JetPageFile()
@@ -49,23 +51,19 @@ JetPageFile::~JetPageFile()
 
 QByteArray JetPageFile::ReadHeaderPage() const
 {
-    QByteArray header(JetPageSize, '\0');
-    if (Pages == 0 || ::pread(Fd, header.data(), JetPageSize, 0) != JetPageSize)
+    if (OnDisk == 0)
         return {};
-    return header;
+    return JetFileIo::ReadAt(Fd, 0, JetPageSize, QStringLiteral("page 0"));
 }
 
 QByteArray JetPageFile::ReadStart(quint32 page, int size) const
 {
     if (page == 0 || page >= Pages)
         Fail(QStringLiteral("page %1 lies outside the file").arg(page));
-    QByteArray bytes(size, '\0');
-    const ssize_t got = ::pread(Fd, bytes.data(), size_t(size), off_t(page) * JetPageSize);
-    if (got != size)
-        Fail(QStringLiteral("cannot read page %1: %2")
-                 .arg(page)
-                 .arg(got < 0 ? SystemError() : QStringLiteral("short read")));
-    return bytes;
+    if (const auto it = Changed.find(page); it != Changed.end())
+        return it->second.first(size);
+    return JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, size,
+                             QStringLiteral("page %1").arg(page));
 }
 
 QByteArray JetPageFile::Read(quint32 page) const
@@ -77,46 +75,64 @@ void JetPageFile::Write(quint32 page, const QByteArray& bytes)
 {
     if (page == 0 || page >= Pages || bytes.size() != JetPageSize)
         Fail(QStringLiteral("page %1 cannot be written: it lies outside the file").arg(page));
-    const off_t at = off_t(page) * JetPageSize;
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::pwrite(Fd, bytes.constData() + done, size_t(bytes.size() - done), at + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            Fail(QStringLiteral("cannot write page %1: %2")
-                     .arg(page)
-                     .arg(n < 0 ? SystemError() : QStringLiteral("nothing written")));
-        done += n;
-    }
+    if (Broken)
+        Fail(QStringLiteral("an earlier write of the file failed"));
+    Changed[page] = bytes;
 }
 
 quint32 JetPageFile::Append(const QByteArray& bytes)
 {
     if (bytes.size() != JetPageSize)
         Fail(QStringLiteral("a new page must be %1 bytes long").arg(JetPageSize));
-    const quint32 page = Pages;
-    const off_t at = off_t(page) * JetPageSize;
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::pwrite(Fd, bytes.constData() + done, size_t(bytes.size() - done), at + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const QString error = n < 0 ? SystemError() : QStringLiteral("nothing written");
-            // A part of a page at the end would make the file unreadable.
-            [[maybe_unused]] const int ignored = ::ftruncate(Fd, at);
-            Fail(QStringLiteral("cannot add page %1 to the file: %2").arg(page).arg(error));
-        }
-        done += n;
-    }
-    ++Pages;
-    return page;
+    if (Broken)
+        Fail(QStringLiteral("an earlier write of the file failed"));
+    Changed[Pages] = bytes;
+    return Pages++;
 }
 
-void JetPageFile::Sync()
+void JetPageFile::PutPagesOnDisk()
 {
-    if (::fsync(Fd) != 0)
-        Fail(QStringLiteral("Cannot write the logbook \"%1\" to disk: %2")
-                 .arg(FilePath, SystemError()));
+    // In page order: the pages appended come last, each right after the one before.
+    for (const auto& [page, bytes] : Changed)
+        JetFileIo::WriteAt(Fd, bytes, qint64(page) * JetPageSize,
+                           QStringLiteral("page %1").arg(page));
+    JetFileIo::Sync(Fd, QStringLiteral("the logbook"));
+}
+
+void JetPageFile::Commit()
+{
+    if (Broken)
+        Fail(QStringLiteral("Cannot write the logbook \"%1\": an earlier write of it failed")
+                 .arg(FilePath));
+    if (Changed.empty())
+        return;
+    std::vector<JetJournalPage> originals;
+    for (const auto& [page, bytes] : Changed)
+        if (page < OnDisk)
+            originals.push_back(
+                {page, JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, JetPageSize,
+                                         QStringLiteral("page %1").arg(page))});
+    const QByteArray journal = JetJournal::Make(ReadHeaderPage(), qint64(OnDisk) * JetPageSize,
+                                                qint64(Pages) * JetPageSize, originals);
+    Broken = true; // until every page is on disk
+    JetJournal::Write(FilePath, journal);
+    try {
+        PutPagesOnDisk();
+        JetJournal::Remove(FilePath);
+    } catch (const std::runtime_error& e) {
+        QString outcome;
+        try {
+            JetJournal::Recover(FilePath);
+            outcome = QStringLiteral("the logbook was put back as it was before this Write");
+        } catch (const std::runtime_error& again) {
+            outcome = QStringLiteral("its journal stays beside it, and the next Write puts it "
+                                     "back as it was (%1)")
+                          .arg(QString::fromUtf8(again.what()));
+        }
+        Fail(QStringLiteral("Cannot write the logbook \"%1\": %2; %3")
+                 .arg(FilePath, QString::fromUtf8(e.what()), outcome));
+    }
+    Broken = false;
+    Changed.clear();
+    OnDisk = Pages;
 }

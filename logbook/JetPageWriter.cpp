@@ -2,6 +2,8 @@
 
 #include "logbook/JetPageAllocator.h"
 #include "logbook/JetPageFile.h"
+#include "logbook/JetPageLayout.h"
+#include "logbook/JetTableReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,14 +99,14 @@ JetPageWriter::JetPageWriter(const QString& path, const QString& tableName,
         Fail(QStringLiteral("\"%1\" is not an Access database").arg(path));
     CheckHeader(header, path);
 
-    Codec.emplace(ReadJetTableInfo(path, tableName));
+    Codec.emplace(JetTableReader(path, tableName).Table());
     const JetTableInfo& table = Codec->Table();
     for (const QString& name : columnsToWrite) {
         const JetColumnInfo* column = table.Find(name);
         if (!column)
             Fail(QStringLiteral("The table %1 of \"%2\" has no column %3")
                      .arg(table.Name, path, name));
-        if (column->Type != JetTypeCode::Text)
+        if (column->Type != JetType::Text)
             Fail(QStringLiteral("The column %1 of table %2 in \"%3\" is not a text column")
                      .arg(column->Name, table.Name, path));
         if (column->Indexed)
@@ -131,7 +133,7 @@ void JetPageWriter::WritePage(quint32 page, const QByteArray& bytes)
 
 void JetPageWriter::Flush()
 {
-    File->Sync();
+    File->Commit();
 }
 
 int JetPageWriter::RowsMoved() const
@@ -152,7 +154,7 @@ std::optional<JetRowPlace> JetPageWriter::PointerTo(JetRowPlace data)
         std::map<JetRowPlace, JetRowPlace> targets;
         for (quint32 number = 1; number < File->PageCount(); ++number) {
             const QByteArray bytes = ReadPage(number);
-            if (bytes[0] != 0x01)
+            if (bytes[JetPageLayout::TypeAt] != JetPageLayout::DataPage)
                 continue;
             try {
                 const JetDataPage layout = Codec->DecodePage(bytes, number);
@@ -178,9 +180,9 @@ QString Describe(const JetCell& cell, const JetColumnInfo& column)
 {
     if (cell.State != JetCell::Value)
         return QStringLiteral("NULL");
-    if (column.Type == JetTypeCode::Text)
+    if (column.Type == JetType::Text)
         return QLatin1Char('"') + JetRowCodec::DecodeText(cell.Bytes) + QLatin1Char('"');
-    if ((column.Type == JetTypeCode::DateTime || column.Type == JetTypeCode::Double) &&
+    if ((column.Type == JetType::DateTime || column.Type == JetType::Double) &&
         cell.Bytes.size() == sizeof(double)) {
         double stored = 0;
         std::memcpy(&stored, cell.Bytes.constData(), sizeof stored);
@@ -217,28 +219,28 @@ bool Holds(const JetCell& cell, const JetColumnInfo& column, const QVariant& exp
     if (cell.State != JetCell::Value)
         return false;
     switch (column.Type) {
-    case JetTypeCode::Text:
+    case JetType::Text:
         return JetRowCodec::DecodeText(cell.Bytes) == expected.toString();
-    case JetTypeCode::DateTime:
-    case JetTypeCode::Double: {
+    case JetType::DateTime:
+    case JetType::Double: {
         double stored = 0;
         if (cell.Bytes.size() != sizeof stored)
             return false;
         std::memcpy(&stored, cell.Bytes.constData(), sizeof stored);
         return stored == expected.toDouble();
     }
-    case JetTypeCode::Float: {
+    case JetType::Float: {
         float stored = 0;
         if (cell.Bytes.size() != sizeof stored)
             return false;
         std::memcpy(&stored, cell.Bytes.constData(), sizeof stored);
         return double(stored) == expected.toDouble();
     }
-    case JetTypeCode::Byte:
-    case JetTypeCode::Int:
-    case JetTypeCode::Long:
-        return StoredInteger(cell.Bytes, column.Type != JetTypeCode::Byte) == expected.toLongLong();
-    case JetTypeCode::Bool:
+    case JetType::Byte:
+    case JetType::Int:
+    case JetType::Long:
+        return StoredInteger(cell.Bytes, column.Type != JetType::Byte) == expected.toLongLong();
+    case JetType::Bool:
         return (cell.Bytes == QByteArray(1, '\1')) == expected.toBool();
     default:
         Fail(QStringLiteral("the column %1 cannot be compared").arg(column.Name));

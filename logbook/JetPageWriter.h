@@ -25,14 +25,16 @@ struct JetExpectedCell
 };
 
 // Changes text cells of a Jet 4 database in place, one 4,096-byte page at a time, without a
-// database engine. A row that grows out of its page is moved to another data page of its table,
-// as Jet moves it (see JetRowMover), on a new page when none has room; what cannot be done that
-// way is refused with the file unchanged.
+// database engine. The changed pages stay in memory until Flush() puts them all on disk through
+// a rollback journal (JetPageFile). A row that grows out of its page is moved to another data
+// page of its table, as Jet moves it (see JetRowMover), on a new page when none has room; what
+// cannot be done that way is refused with the file unchanged.
 class JetPageWriter
 {
 public:
     // Opens the file for writing and makes the file-level checks (Jet 4 only, database key 0,
-    // no "<name>.ldb" lock file beside it, the given status columns not part of any index);
+    // no "<name>.ldb" lock file beside it, room for the journal beside it, the given status
+    // columns not part of any index);
     // throws std::runtime_error with a clear text and leaves the file untouched otherwise.
     JetPageWriter(const QString& path, const QString& tableName, const QStringList& columnsToWrite);
     ~JetPageWriter();
@@ -43,11 +45,12 @@ public:
     // row still holds `expect`. (page,row) is the row's place in the table or the place of its
     // data, or a place its data had earlier in the writer's life. Reads the page, decodes,
     // re-encodes, decodes again and checks that every other row/column reads as before, then
-    // writes the page. A row that no longer fits its page is moved (JetRowMover). Throws on
-    // refusal with the file unchanged (that page not written).
+    // keeps the new page. A row that no longer fits its page is moved (JetRowMover). Throws on
+    // refusal with that page unchanged.
     void SetText(quint32 page, int row, const QString& column, const QString& value,
                  const std::vector<JetExpectedCell>& expect);
-    void Flush(); // fsync
+    // Puts every page changed since the last Flush() on disk, all or none of them.
+    void Flush();
 
     int RowsMoved() const;
     int PagesAdded() const;

@@ -1,42 +1,48 @@
 #include "logbook/JetRowCodec.h"
 
+#include "logbook/JetBytes.h"
+#include "logbook/JetPageLayout.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-// Jet 4 data page: type 0x01 at 0, free-space count at 2, definition page at 4, row count at 12,
-// then one 2-byte offset a row. Rows are stored from the end of the page downwards. A row holds
+// Jet 4 data page (JetPageLayout): type, free-space count, definition page, row count, then one
+// 2-byte offset a row. Rows are stored from the end of the page downwards. A row holds
 // its column count (2 bytes), the fixed-length columns, the variable-length data, and from the
 // end backwards: the null mask (one bit a column, 1 = not NULL), the number of variable-column
 // slots, the slots' offsets and the end-of-data offset.
 
 namespace {
 
-constexpr int PageHeaderSize = 14;
-constexpr quint16 OffsetMask = 0x1FFF;
-constexpr quint16 FlagMask = 0xE000;
+using JetPageLayout::RowOffsetMask;
+constexpr int PageHeaderSize = JetPageLayout::RowOffsetsAt;
+constexpr quint16 FlagMask = JetRowFlag::Mask;
 constexpr quint16 UnknownFlag = 0x2000; // never seen set; a page that has it is not understood
 
-int Get16(const char* p)
-{
-    return quint8(p[0]) | (quint8(p[1]) << 8);
-}
-
-quint32 Get32(const char* p)
-{
-    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16) |
-           (quint32(quint8(p[3])) << 24);
-}
+using JetBytes::Get16;
+using JetBytes::Get32;
 
 void Put16(char* p, int value)
 {
-    p[0] = char(value & 0xFF);
-    p[1] = char((value >> 8) & 0xFF);
+    JetBytes::Put16(p, quint16(value));
 }
 
 [[noreturn]] void Fail(const QString& message)
 {
     throw std::runtime_error(message.toStdString());
+}
+
+// The page is whole and has the row.
+void CheckRowOfPage(const QByteArray& page, const JetDataPage& layout, int row)
+{
+    if (page.size() != JetPageSize)
+        Fail(QStringLiteral("page %1 is %2 bytes long, not %3")
+                 .arg(layout.Number)
+                 .arg(page.size())
+                 .arg(JetPageSize));
+    if (row < 0 || row >= int(layout.Rows.size()))
+        Fail(QStringLiteral("page %1 has no row %2").arg(layout.Number).arg(row));
 }
 
 QString RowName(quint32 page, int row)
@@ -119,16 +125,16 @@ JetDataPage JetRowCodec::DecodePage(const QByteArray& page, quint32 number) cons
                  .arg(page.size())
                  .arg(JetPageSize));
     const char* p = page.constData();
-    if (p[0] != 0x01)
+    if (p[JetPageLayout::TypeAt] != JetPageLayout::DataPage)
         Fail(QStringLiteral("page %1 is not a data page").arg(number));
     if (std::memcmp(p + 4, "LVAL", 4) == 0)
         Fail(QStringLiteral("page %1 is a long-value page, not a data page").arg(number));
     JetDataPage layout;
     layout.Number = number;
-    layout.TdefPage = Get32(p + 4);
+    layout.TdefPage = Get32(p + JetPageLayout::TdefAt);
     if (layout.TdefPage != Info.TdefPage)
         Fail(QStringLiteral("page %1 is not a data page of table %2").arg(number).arg(Info.Name));
-    const int count = Get16(p + 12);
+    const int count = Get16(p + JetPageLayout::RowCountAt);
     const int rowArea = PageHeaderSize + 2 * count;
     if (rowArea > JetPageSize)
         Fail(QStringLiteral("page %1 claims %2 rows, more than fit on a page")
@@ -139,7 +145,7 @@ JetDataPage JetRowCodec::DecodePage(const QByteArray& page, quint32 number) cons
     for (int i = 0; i < count; ++i) {
         JetRowSlot& slot = layout.Rows[i];
         slot.Raw = quint16(Get16(p + PageHeaderSize + 2 * i));
-        slot.Start = slot.Raw & OffsetMask;
+        slot.Start = slot.Raw & RowOffsetMask;
         if (slot.Raw & UnknownFlag)
             Fail(QStringLiteral("%1 carries an unknown flag (0x2000)").arg(RowName(number, i)));
         if (slot.Start < rowArea || slot.Start > JetPageSize)
@@ -171,7 +177,7 @@ JetDataPage JetRowCodec::DecodePage(const QByteArray& page, quint32 number) cons
             layout.Rows[order[j]].End = start;
         k = next;
     }
-    layout.FreeSpace = Get16(p + 2);
+    layout.FreeSpace = Get16(p + JetPageLayout::FreeSpaceAt);
     if (layout.FreeSpace != lowest - rowArea)
         Fail(QStringLiteral("the free-space count of page %1 (%2) does not match its rows (%3)")
                  .arg(number)
@@ -209,7 +215,7 @@ std::vector<JetCell> JetRowCodec::DecodeRow(const QByteArray& page, const JetDat
         if (column.ColNum < 0 || column.ColNum >= l.NumCols)
             continue; // Absent
         const bool notNull = l.NotNull(r, column.ColNum);
-        if (column.Type == JetTypeCode::Bool) {
+        if (column.Type == JetType::Bool) {
             cell.State = JetCell::Value;
             cell.Bytes = QByteArray(1, notNull ? '\1' : '\0');
             continue;
@@ -258,13 +264,7 @@ QByteArray JetRowCodec::RowWithVariableCell(const QByteArray& page, const JetDat
                                             int row, const JetColumnInfo& column,
                                             const QByteArray& bytes) const
 {
-    if (page.size() != JetPageSize)
-        Fail(QStringLiteral("page %1 is %2 bytes long, not %3")
-                 .arg(layout.Number)
-                 .arg(page.size())
-                 .arg(JetPageSize));
-    if (row < 0 || row >= int(layout.Rows.size()))
-        Fail(QStringLiteral("page %1 has no row %2").arg(layout.Number).arg(row));
+    CheckRowOfPage(page, layout, row);
     if (column.IsFixed || Info.NumVarColumns == 0)
         Fail(QStringLiteral("column %1 is not a variable-length column").arg(column.Name));
     const JetRowSlot& slot = layout.Rows[row];
@@ -310,13 +310,7 @@ void JetRowCodec::SetVariableCell(QByteArray& page, const JetDataPage& layout, i
 void JetRowCodec::ReplaceRow(QByteArray& page, const JetDataPage& layout, int row,
                              const QByteArray& bytes, quint16 flags)
 {
-    if (page.size() != JetPageSize)
-        Fail(QStringLiteral("page %1 is %2 bytes long, not %3")
-                 .arg(layout.Number)
-                 .arg(page.size())
-                 .arg(JetPageSize));
-    if (row < 0 || row >= int(layout.Rows.size()))
-        Fail(QStringLiteral("page %1 has no row %2").arg(layout.Number).arg(row));
+    CheckRowOfPage(page, layout, row);
     const JetRowSlot& slot = layout.Rows[row];
     const int delta = int(bytes.size()) - slot.Length();
     if (delta > layout.FreeSpace)
@@ -343,7 +337,7 @@ void JetRowCodec::ReplaceRow(QByteArray& page, const JetDataPage& layout, int ro
             Put16(p + PageHeaderSize + 2 * i,
                   (i == row ? (flags & FlagMask) : other.Flags()) | (other.Start - delta));
     }
-    Put16(p + 2, layout.FreeSpace - delta);
+    Put16(p + JetPageLayout::FreeSpaceAt, layout.FreeSpace - delta);
 }
 
 int JetRowCodec::AppendRow(QByteArray& page, const JetDataPage& layout, const QByteArray& bytes,
@@ -371,8 +365,8 @@ int JetRowCodec::AppendRow(QByteArray& page, const JetDataPage& layout, const QB
     char* p = page.data();
     std::memcpy(p + start, bytes.constData(), size_t(bytes.size()));
     Put16(p + PageHeaderSize + 2 * count, (flags & FlagMask) | start);
-    Put16(p + 12, count + 1);
-    Put16(p + 2, layout.FreeSpace - int(bytes.size()) - 2);
+    Put16(p + JetPageLayout::RowCountAt, count + 1);
+    Put16(p + JetPageLayout::FreeSpaceAt, layout.FreeSpace - int(bytes.size()) - 2);
     return count;
 }
 
@@ -387,11 +381,10 @@ QByteArray JetRowCodec::EmptyDataPage(quint32 tdefPage)
 {
     QByteArray page(JetPageSize, '\0');
     char* p = page.data();
-    p[0] = 0x01;
-    p[1] = 0x01;
-    Put16(p + 2, JetPageSize - PageHeaderSize);
-    Put16(p + 4, int(tdefPage & 0xFFFF));
-    Put16(p + 6, int(tdefPage >> 16));
+    p[JetPageLayout::TypeAt] = char(JetPageLayout::DataPage);
+    p[JetPageLayout::TypeAt + 1] = 0x01; // as Jet writes it
+    Put16(p + JetPageLayout::FreeSpaceAt, JetPageSize - PageHeaderSize);
+    qToLittleEndian<quint32>(tdefPage, p + JetPageLayout::TdefAt);
     return page;
 }
 

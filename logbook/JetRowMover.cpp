@@ -85,13 +85,9 @@ JetRowPlace JetRowMover::Move(JetRowPlace home, JetRowPlace data, const QByteArr
                      .arg(Place(data)));
     }
     const JetRowPlace target = Store(home, data, row, cells);
-    File.Sync();
     PointTo(home, data, target);
-    File.Sync();
-    if (data != home) {
+    if (data != home)
         MarkDeleted(data);
-        File.Sync();
-    }
     ++Moved;
     return target;
 }

@@ -33,8 +33,8 @@ public:
     // point there. `home` is `data` itself, or, when the row is an overflow row already, the
     // place of the pointer that leads to `data`; then `data` is marked deleted last. Each page
     // is decoded again after its change and before it is written (the rows it keeps must read
-    // as before, the stored row as `cells`), and each page is on disk before the next is
-    // written: a break at any point leaves the row readable. Returns the row's new place.
+    // as before, the stored row as `cells`); the page file puts the pages on disk together.
+    // Returns the row's new place.
     JetRowPlace Move(JetRowPlace home, JetRowPlace data, const QByteArray& row,
                      const std::vector<JetCell>& cells);
 

@@ -1,22 +1,8 @@
 #include "logbook/JetTableInfo.h"
 
-#include <QFile>
-
-#include <mdbtools.h>
-
-#include <memory>
 #include <stdexcept>
 
 namespace {
-
-struct MdbCloser
-{
-    void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
-};
-struct TableFreer
-{
-    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
-};
 
 [[noreturn]] void Fail(const QString& message)
 {
@@ -26,7 +12,8 @@ struct TableFreer
 // Byte 16 of a Jet 4 column entry holds the column's second set of flags; bit 0x01 marks text
 // kept in the compressed form. libmdb reads past it, so it is read here from the definition,
 // which continues on further pages (each page names the next at offset 4, its data starts at 8).
-void ReadCompressionFlags(MdbHandle* mdb, MdbTableDef* table, std::vector<JetColumnInfo>& columns)
+void ReadCompressionFlags(MdbHandle* mdb, MdbTableDef* table, const QString& path,
+                          std::vector<JetColumnInfo>& columns)
 {
     if (IS_JET3(mdb))
         return;
@@ -36,8 +23,8 @@ void ReadCompressionFlags(MdbHandle* mdb, MdbTableDef* table, std::vector<JetCol
     for (int pages = 0; page != 0; ++pages) {
         mdb->cur_pg = 0; // read the page again, whatever libmdb read last
         if (pages == 256 || mdb_read_pg(mdb, page) != pageSize)
-            Fail(QStringLiteral("Cannot read the definition of table %1")
-                     .arg(QString::fromUtf8(table->name)));
+            Fail(QStringLiteral("Cannot read the definition of table %1 in %2")
+                     .arg(QString::fromUtf8(table->name), path));
         const char* buf = reinterpret_cast<const char*>(mdb->pg_buf);
         definition.append(pages == 0 ? buf : buf + 8, pages == 0 ? pageSize : pageSize - 8);
         page = quint32(mdb_get_int32(mdb->pg_buf, 4));
@@ -50,8 +37,8 @@ void ReadCompressionFlags(MdbHandle* mdb, MdbTableDef* table, std::vector<JetCol
     for (unsigned int i = 0; i < table->num_cols; ++i) {
         const int at = first + int(i) * entrySize;
         if (at + entrySize > definition.size())
-            Fail(QStringLiteral("The definition of table %1 is damaged")
-                     .arg(QString::fromUtf8(table->name)));
+            Fail(QStringLiteral("The definition of table %1 in %2 is damaged")
+                     .arg(QString::fromUtf8(table->name), path));
         const auto* entry = reinterpret_cast<const unsigned char*>(definition.constData() + at);
         const int colNum = entry[colNumOffset] | (entry[colNumOffset + 1] << 8);
         for (JetColumnInfo& column : columns)
@@ -70,39 +57,30 @@ const JetColumnInfo* JetTableInfo::Find(const QString& name) const
     return nullptr;
 }
 
-JetTableInfo ReadJetTableInfo(const QString& path, const QString& tableName)
+JetColumnInfo DescribeJetColumn(const MdbColumn* col)
 {
-    const QByteArray fileName = QFile::encodeName(path);
-    std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(fileName.constData(), MDB_NOFLAGS));
-    if (!mdb)
-        Fail(QStringLiteral("Cannot open \"%1\" as an Access database").arg(path));
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
-        Fail(QStringLiteral("Cannot read the list of tables of \"%1\"").arg(path));
-    QByteArray name = tableName.toUtf8();
-    std::unique_ptr<MdbTableDef, TableFreer> table(
-        mdb_read_table_by_name(mdb.get(), name.data(), MDB_TABLE));
-    if (!table)
-        Fail(QStringLiteral("The database \"%1\" has no table %2").arg(path, tableName));
-    if (!mdb_read_columns(table.get()))
-        Fail(QStringLiteral("Cannot read the columns of table %1 in \"%2\"").arg(tableName, path));
-    mdb_read_indices(table.get());
+    JetColumnInfo column;
+    column.Name = QString::fromUtf8(col->name);
+    column.Type = static_cast<JetType>(col->col_type);
+    column.ColNum = col->row_col_num;
+    column.VarColNum = int(col->var_col_num);
+    column.FixedOffset = col->fixed_offset;
+    column.IsFixed = col->is_fixed != 0;
+    column.Size = col->col_size;
+    return column;
+}
 
+JetTableInfo DescribeJetTable(MdbHandle* mdb, MdbTableDef* table, const QString& path)
+{
+    mdb_read_indices(table);
     JetTableInfo info;
     info.Name = QString::fromUtf8(table->name);
     info.TdefPage = quint32(table->entry->table_pg);
     info.NumColumns = int(table->num_cols);
     info.NumVarColumns = int(table->num_var_cols);
     for (unsigned int i = 0; i < table->columns->len; ++i) {
-        const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-        JetColumnInfo column;
-        column.Name = QString::fromUtf8(col->name);
-        column.Type = col->col_type;
-        column.ColNum = col->row_col_num;
-        column.VarColNum = int(col->var_col_num);
-        column.FixedOffset = col->fixed_offset;
-        column.IsFixed = col->is_fixed != 0;
-        column.Size = col->col_size;
-        info.Columns.push_back(column);
+        info.Columns.push_back(
+            DescribeJetColumn(static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i))));
     }
     // An index names its columns by their row column numbers, counted from 1.
     if (table->indices) {
@@ -114,6 +92,6 @@ JetTableInfo ReadJetTableInfo(const QString& path, const QString& tableName)
                         column.Indexed = true;
         }
     }
-    ReadCompressionFlags(mdb.get(), table.get(), info.Columns);
+    ReadCompressionFlags(mdb, table, path, info.Columns);
     return info;
 }

@@ -5,9 +5,10 @@
 
 #include <vector>
 
-// Column type codes of the Jet format, as JetColumnInfo::Type holds them.
-namespace JetTypeCode {
-enum : int
+#include <mdbtools.h>
+
+// Column types, as a table definition stores them.
+enum class JetType : int
 {
     Bool = 0x01,
     Byte = 0x02,
@@ -18,19 +19,19 @@ enum : int
     Double = 0x07,
     DateTime = 0x08,
     Binary = 0x09,
-    Text = 0x0A,
-    Ole = 0x0B,
-    Memo = 0x0C,
-    Guid = 0x0F,
-    Numeric = 0x10
+    Text = 0x0a,
+    Ole = 0x0b,
+    Memo = 0x0c,
+    RepId = 0x0f,
+    Numeric = 0x10,
+    Complex = 0x12,
 };
-}
 
 // One column of a table as its definition describes it.
 struct JetColumnInfo
 {
     QString Name;
-    int Type = 0;
+    JetType Type = JetType::Text;
     // The column's number inside a row: its bit in the row's null mask. Deleted columns keep
     // their numbers, so this is not the column's position in Columns.
     int ColNum = 0;
@@ -41,13 +42,15 @@ struct JetColumnInfo
     // 2-byte column count.
     int FixedOffset = 0;
     bool IsFixed = false;
-    int Size = 0; // bytes; a text column of n characters has 2n
+    // Bytes of a fixed column; the declared maximum of a variable one (a text column of n
+    // characters has 2n).
+    int Size = 0;
     bool Indexed = false;
     // Text and memo: values may be kept in the compressed one-byte-a-character form.
     bool Compressed = false;
 };
 
-// The column layout of one table, read from its definition through libmdb.
+// The column layout of one table, read from its definition through libmdb (JetTableReader).
 struct JetTableInfo
 {
     QString Name;
@@ -60,6 +63,9 @@ struct JetTableInfo
     const JetColumnInfo* Find(const QString& name) const;
 };
 
-// Reads the definition of table `tableName` of the database at `path`; throws
-// std::runtime_error when the file cannot be read as a database or has no such table.
-JetTableInfo ReadJetTableInfo(const QString& path, const QString& tableName);
+// A column as libmdb read it from the table definition (Indexed and Compressed not set).
+JetColumnInfo DescribeJetColumn(const MdbColumn* column);
+// The layout of a table whose definition and columns libmdb has read (mdb_read_columns); reads
+// its indexes and, from the definition pages, the compression flags. `path` names the file in
+// errors.
+JetTableInfo DescribeJetTable(MdbHandle* mdb, MdbTableDef* table, const QString& path);

@@ -1,7 +1,11 @@
 #include "logbook/JetTableReader.h"
 
+#include "logbook/JetBytes.h"
 #include "logbook/JetFileGuard.h"
+#include "logbook/JetJournal.h"
+#include "logbook/JetPageLayout.h"
 #include "logbook/JetReadStream.h"
+#include "logbook/JetRowCodec.h"
 #include "logbook/JetUcs2.h"
 
 #include <QFile>
@@ -23,15 +27,8 @@ namespace {
     JetFileGuard::Damaged(path, what);
 }
 
-quint32 Get32(const unsigned char* p)
-{
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-}
-
-quint16 Get16(const unsigned char* p)
-{
-    return quint16(p[0] | p[1] << 8);
-}
+using JetBytes::Get16;
+using JetBytes::Get32;
 
 bool IsUtf8(const char* charset)
 {
@@ -46,7 +43,8 @@ struct JetTableReader::Impl
     MdbHandle* Mdb = nullptr;
     MdbTableDef* Table = nullptr;
     std::optional<JetFileGuard> Guard;
-    std::vector<JetTableColumn> Columns;
+    std::vector<JetColumnInfo> Columns;
+    std::optional<JetTableInfo> Info;
     std::vector<MdbColumn*> MdbColumns;
     std::vector<MdbField> Fields;
     bool Started = false;
@@ -54,6 +52,7 @@ struct JetTableReader::Impl
     bool Ended = false;
     quint32 CurPage = 0;
     quint16 CurRow = 0;
+    std::vector<JetRowAddress> Unreadable;
 
     ~Impl()
     {
@@ -76,6 +75,7 @@ struct JetTableReader::Impl
 void JetTableReader::Impl::Open(const QString& path)
 {
     Path = path;
+    JetJournal::CheckReadable(path);
     const quint32 pages = JetFileGuard::CheckFile(path);
     Mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!Mdb)
@@ -123,8 +123,7 @@ void JetTableReader::Impl::OpenTable(const QString& tableName)
     for (unsigned int i = 0; i < Table->num_cols; ++i) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(Table->columns, i));
         MdbColumns.push_back(col);
-        Columns.push_back(
-            {QString::fromUtf8(col->name), static_cast<JetType>(col->col_type), col->col_size});
+        Columns.push_back(DescribeJetColumn(col));
     }
     Fields.resize(Table->num_cols);
 }
@@ -159,12 +158,15 @@ bool JetTableReader::Impl::NextRow()
         const int row = int(Table->cur_row++);
         int start = 0;
         size_t size = 0;
-        if (mdb_find_row(Mdb, row, &start, &size) != 0 || size == 0 || (start & 0x4000))
-            continue;
+        const bool found = mdb_find_row(Mdb, row, &start, &size) == 0;
+        if (found && (start & JetRowFlag::Pointer))
+            continue; // deleted, or the pointer to an overflow row
         CurPage = quint32(Mdb->cur_pg);
         CurRow = quint16(row);
-        if (CrackRow(start & 0x1fff, size))
+        if (found && size != 0 && CrackRow(start & JetPageLayout::RowOffsetMask, size))
             return true;
+        if (unsigned(row) < rows) // not row 0 of a page without rows, tried as libmdb tries it
+            Unreadable.push_back({CurPage, CurRow});
     }
     return false;
 }
@@ -300,9 +302,16 @@ QString JetTableReader::TableName() const
     return QString::fromUtf8(D->Table->name);
 }
 
-const std::vector<JetTableColumn>& JetTableReader::Columns() const
+const std::vector<JetColumnInfo>& JetTableReader::Columns() const
 {
     return D->Columns;
+}
+
+const JetTableInfo& JetTableReader::Table() const
+{
+    if (!D->Info)
+        D->Info = DescribeJetTable(D->Mdb, D->Table, D->Path);
+    return *D->Info;
 }
 
 int JetTableReader::FindColumn(const QString& name) const
@@ -323,11 +332,6 @@ int JetTableReader::RequireColumn(const QString& name) const
     return column;
 }
 
-bool JetTableReader::IsJet4() const
-{
-    return !IS_JET3(D->Mdb);
-}
-
 quint32 JetTableReader::StoredRowCount() const
 {
     return D->Table->num_rows;
@@ -336,6 +340,11 @@ quint32 JetTableReader::StoredRowCount() const
 bool JetTableReader::Next()
 {
     return D->NextRow();
+}
+
+const std::vector<JetRowAddress>& JetTableReader::UnreadableRows() const
+{
+    return D->Unreadable;
 }
 
 quint32 JetTableReader::Page() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logbook/JetRowAddress.h"
+#include "logbook/JetTableInfo.h"
 #include "logbook/LogbookQso.h"
 
 #include <QByteArray>
@@ -11,38 +13,11 @@
 #include <memory>
 #include <vector>
 
-// Jet column types, as the table definition stores them.
-enum class JetType
-{
-    Bool = 0x01,
-    Byte = 0x02,
-    Int = 0x03,
-    Long = 0x04,
-    Money = 0x05,
-    Float = 0x06,
-    Double = 0x07,
-    DateTime = 0x08,
-    Binary = 0x09,
-    Text = 0x0a,
-    Ole = 0x0b,
-    Memo = 0x0c,
-    RepId = 0x0f,
-    Numeric = 0x10,
-    Complex = 0x12,
-};
-
-struct JetTableColumn
-{
-    QString Name;
-    JetType Type = JetType::Text;
-    int Size = 0; // bytes of a fixed column; the declared maximum of a variable one
-};
-
 // Reads one table of a Jet database (Access 97 to 2003, .mdb) row by row in table-scan order,
-// through libmdb. The file is checked before libmdb sees it (a Jet header on page 0, a whole
-// number of pages, data pages inside the file), and every failure is a std::runtime_error with a
-// clear text. A row moved by an update (an overflow row) comes at the place of its data, after
-// the rows stored before it.
+// through libmdb. The file is checked before libmdb sees it (no journal of a cut-off Write
+// beside it, a Jet header on page 0, a whole number of pages, data pages inside the file), and
+// every failure is a std::runtime_error with a clear text. A row moved by an update (an overflow
+// row) comes at the place of its data, after the rows stored before it.
 class JetTableReader
 {
 public:
@@ -57,16 +32,21 @@ public:
     static QStringList UserTables(const QString& path);
 
     QString TableName() const; // as the database spells it
-    const std::vector<JetTableColumn>& Columns() const;
+    const std::vector<JetColumnInfo>& Columns() const;
+    // The whole layout of the table, its indexes and compression flags included (read on the
+    // first call).
+    const JetTableInfo& Table() const;
     int FindColumn(const QString& name) const;    // case-insensitive; -1 when absent
     int RequireColumn(const QString& name) const; // throws when absent
-    bool IsJet4() const;
     // The number of rows that the table definition keeps: a hint only, as a damaged file may
     // give any number.
     quint32 StoredRowCount() const;
 
     // Moves to the next row; false after the last one.
     bool Next();
+    // The rows the scan has passed over because libmdb cannot decode them (a libmdb table scan
+    // leaves them out without a word), in scan order.
+    const std::vector<JetRowAddress>& UnreadableRows() const;
     quint32 Page() const; // data page of the current row
     quint16 Row() const;  // its row number on that page
 
@@ -91,5 +71,7 @@ private:
 };
 
 // Reads every row of the DXKeeper table QSOs of the logbook at `path`: the columns the
-// reconciliation uses, found by name without regard to case, and each row's place.
-std::vector<LogbookQso> ReadLogbookQsos(const QString& path);
+// reconciliation uses, found by name without regard to case, and each row's place. The places
+// of rows that cannot be read go to `unreadable` when it is given.
+std::vector<LogbookQso> ReadLogbookQsos(const QString& path,
+                                        std::vector<JetRowAddress>* unreadable = nullptr);

@@ -1,12 +1,15 @@
 #include "logbook/JetUsageMap.h"
 
+#include "logbook/JetBytes.h"
+#include "logbook/JetPageLayout.h"
+
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 constexpr int PageSize = 4096;
-constexpr int RowCountAt = 12;
+using JetPageLayout::RowCountAt;
 constexpr int MapPageHeader = 4;
 
 [[noreturn]] void Fail(const QString& message)
@@ -14,15 +17,8 @@ constexpr int MapPageHeader = 4;
     throw std::runtime_error(message.toStdString());
 }
 
-int Get16(const QByteArray& b, int at)
-{
-    return quint8(b[at]) | (quint8(b[at + 1]) << 8);
-}
-
-quint32 Get32(const QByteArray& b, int at)
-{
-    return quint32(Get16(b, at)) | (quint32(Get16(b, at + 2)) << 16);
-}
+using JetBytes::Get16;
+using JetBytes::Get32;
 
 bool BitSet(const QByteArray& bits, int from, quint64 index)
 {
@@ -38,7 +34,7 @@ JetUsageMap JetUsageMap::Read(const PageReader& read, quint32 where, const QStri
     map.HostPage = where >> 8;
     const int row = int(where & 0xFF);
     const QByteArray page = read(map.HostPage);
-    if (page.size() != PageSize || page[0] != 0x01)
+    if (page.size() != PageSize || page[JetPageLayout::TypeAt] != JetPageLayout::DataPage)
         Fail(QStringLiteral("%1 should lie on page %2, which is not a data page")
                  .arg(name)
                  .arg(map.HostPage));
@@ -49,10 +45,10 @@ JetUsageMap JetUsageMap::Read(const PageReader& read, quint32 where, const QStri
                  .arg(map.HostPage)
                  .arg(row));
     // The row ends where the next row above it starts.
-    map.RowStart = Get16(page, RowCountAt + 2 + 2 * row) & 0x1FFF;
+    map.RowStart = Get16(page, RowCountAt + 2 + 2 * row) & JetPageLayout::RowOffsetMask;
     int end = PageSize;
     for (int i = 0; i < count; ++i) {
-        const int start = Get16(page, RowCountAt + 2 + 2 * i) & 0x1FFF;
+        const int start = Get16(page, RowCountAt + 2 + 2 * i) & JetPageLayout::RowOffsetMask;
         if (start > map.RowStart && start < end)
             end = start;
     }
@@ -70,7 +66,8 @@ JetUsageMap JetUsageMap::Read(const PageReader& read, quint32 where, const QStri
             QByteArray bits;
             if (mapPage != 0) {
                 const QByteArray content = read(mapPage);
-                if (content.size() != PageSize || content[0] != 0x05)
+                if (content.size() != PageSize ||
+                    content[JetPageLayout::TypeAt] != JetPageLayout::UsageMapPage)
                     Fail(QStringLiteral("%1 names page %2 as a map page, which it is not")
                              .arg(name)
                              .arg(mapPage));

@@ -43,7 +43,7 @@ struct TextColumn
 
 } // namespace
 
-std::vector<LogbookQso> ReadLogbookQsos(const QString& path)
+std::vector<LogbookQso> ReadLogbookQsos(const QString& path, std::vector<JetRowAddress>* unreadable)
 {
     JetTableReader reader(path, QStringLiteral("QSOs"));
     // Call, Band, Mode, QSL_Rcvd, APP_DXKeeper_LotW_QSL_RCVD.
@@ -84,6 +84,8 @@ std::vector<LogbookQso> ReadLogbookQsos(const QString& path)
         qso.Page = reader.Page();
         qso.Row = reader.Row();
     }
+    if (unreadable)
+        *unreadable = reader.UnreadableRows();
     if (qsos.capacity() > 2 * qsos.size() + 1024)
         qsos.shrink_to_fit();
     return qsos;

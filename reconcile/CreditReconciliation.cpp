@@ -61,6 +61,10 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
     LoadAdifLines(*AdifLines, creditFile);
 
     const std::unique_ptr<ILogbook> logbook = LogbookEngine->OpenDatabase(logbookPath, !CheckOnly);
+    // What opening did to the file (a cut-off Write undone) comes before the backup, which is
+    // of the repaired file.
+    for (const QString& notice : logbook->Notices())
+        report.Log(ToAnsi(notice));
     if (!CheckOnly)
         report.Log("Backup: " + ToAnsi(QDir::toNativeSeparators(logbook->BackupPath())));
 

@@ -1,6 +1,7 @@
 // Updates made by the page writer on copies of the logbook fixtures, checked with mdb-export.
 
 #include "logbook/JetPageWriter.h"
+#include "logbook/JetTableReader.h"
 #include "tst_pagewriter_support.h"
 
 #include <QTest>
@@ -31,7 +32,7 @@ QString ExportedCell(const QMap<QString, TableExport>& tables, int qso, const QS
 QByteArray StoredBytes(const QString& path, const QByteArray& file, quint32 page, int row,
                        const QString& column)
 {
-    const JetRowCodec codec(ReadJetTableInfo(path, QStringLiteral("QSOs")));
+    const JetRowCodec codec(JetTableReader(path, QStringLiteral("QSOs")).Table());
     const QByteArray bytes = file.mid(qsizetype(page) * JetPageSize, JetPageSize);
     const JetDataPage layout = codec.DecodePage(bytes, page);
     const std::vector<JetCell> cells = codec.DecodeRow(bytes, layout, row);
@@ -176,9 +177,11 @@ void TestPageWriter::compressedCharacterKeepsLength()
         const QMap<QString, TableExport> exportBefore = ExportAll(path);
         JetPageWriter writer(path, QStringLiteral("QSOs"), {qth});
         writer.SetText(qso.Page, qso.Row, qth, QStringLiteral("V"), qso.Expect);
+        writer.Flush();
         const QByteArray between = FileBytes(path);
         QCOMPARE(StoredBytes(path, between, qso.Page, qso.Row, qth).toHex(), QByteArray("fffe56"));
         writer.SetText(qso.Page, qso.Row, qth, QStringLiteral("N"), qso.Expect);
+        writer.Flush();
         const QByteArray after = FileBytes(path);
         QCOMPARE(StoredBytes(path, after, qso.Page, qso.Row, qth).toHex(), QByteArray("fffe4e"));
         QCOMPARE(FreeSpace(after, qso.Page), FreeSpace(between, qso.Page));

@@ -15,16 +15,6 @@ namespace {
 const QString Qsl = QStringLiteral("QSL_Rcvd");
 const QString Lotw = QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD");
 
-QString Message(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("(no refusal)");
-}
-
 using Damage = std::function<void(const QString& path)>;
 
 void PatchByte(const QString& path, qsizetype at, int value)

@@ -49,6 +49,16 @@ QByteArray Run(const QString& program, const QStringList& arguments)
 
 } // namespace
 
+QString Message(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("(no refusal)");
+}
+
 QString CopyFixture(const QTemporaryDir& dir, const QString& name, const QString& as)
 {
     const QString source = QStringLiteral(DXCC_FIXTURES_DIR "/") + name;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@
 // through the code under test. Failures throw std::runtime_error.
 namespace PageWriterTest {
 
+// The text of the std::runtime_error `action` throws; "(no refusal)" when it throws none.
+QString Message(const std::function<void()>& action);
 // Copies logbook fixture `name` into `dir` as a writable file named `as` (default: `name`).
 QString CopyFixture(const QTemporaryDir& dir, const QString& name, const QString& as = {});
 QByteArray FileBytes(const QString& path);

@@ -4,6 +4,7 @@
 #include "CsvCells.h"
 #include "LogbookFixtures.h"
 
+#include "logbook/JetLogbook.h"
 #include "logbook/JetTableReader.h"
 
 #include <QHash>
@@ -51,6 +52,7 @@ private slots:
     void PlacesPointAtTheRowData();
     void OverflowRowComesLastAtItsData();
     void NamesIgnoreCase();
+    void UnreadableRowsAreCounted();
     void Errors_data();
     void Errors();
 };
@@ -194,6 +196,35 @@ void TestReader::OverflowRowComesLastAtItsData()
     QCOMPARE(qsos.size(), size_t(23));
     QCOMPARE(numbers.value(quint64(qsos.back().Page) << 16 | qsos.back().Row), 6);
     QCOMPARE(qsos.back().Mode, QStringLiteral("CW"));
+}
+
+// A row whose column count says more columns than the row can hold: libmdb cannot decode it, and
+// the reader names it instead of dropping it without a word.
+void TestReader::UnreadableRowsAreCounted()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.mdb"));
+    QByteArray file = ReadAll(FixturePath(QStringLiteral("small-v2000.mdb")));
+    WriteAll(path, file);
+    std::vector<JetRowAddress> unreadable = {{1, 1}};
+    const std::vector<LogbookQso> sound = ReadLogbookQsos(path, &unreadable);
+    QVERIFY(unreadable.empty());
+    const LogbookQso& victim = sound.at(4);
+    const qsizetype offsets = qsizetype(victim.Page) * 4096 + 14;
+    const qsizetype rowAt =
+        qsizetype(victim.Page) * 4096 + ((quint8(file[offsets + 2 * victim.Row]) |
+                                          quint8(file[offsets + 2 * victim.Row + 1]) << 8) &
+                                         0x1fff);
+    file[rowAt] = char(0xff);
+    file[rowAt + 1] = char(0xff);
+    WriteAll(path, file);
+
+    const std::vector<LogbookQso> qsos = ReadLogbookQsos(path, &unreadable);
+    QCOMPARE(qsos.size(), sound.size() - 1);
+    QCOMPARE(unreadable, (std::vector<JetRowAddress>{{victim.Page, victim.Row}}));
+    for (const LogbookQso& qso : qsos)
+        QVERIFY(qso.Page != victim.Page || qso.Row != victim.Row);
+    QCOMPARE(JetLogbook(path, false).UnreadableRows(), unreadable);
 }
 
 void TestReader::NamesIgnoreCase()

@@ -20,7 +20,7 @@ JetTableInfo SampleTable()
     t.TdefPage = Tdef;
     t.NumColumns = 6;
     t.NumVarColumns = 4;
-    auto add = [&](const char* name, int type, int colNum, int varColNum, int fixedOffset,
+    auto add = [&](const char* name, JetType type, int colNum, int varColNum, int fixedOffset,
                    bool fixed, int size) {
         JetColumnInfo c;
         c.Name = QString::fromLatin1(name);
@@ -30,15 +30,15 @@ JetTableInfo SampleTable()
         c.FixedOffset = fixedOffset;
         c.IsFixed = fixed;
         c.Size = size;
-        c.Compressed = type == JetTypeCode::Text;
+        c.Compressed = type == JetType::Text;
         t.Columns.push_back(c);
     };
-    add("Id", JetTypeCode::Long, 0, 0, 0, true, 4);
-    add("Done", JetTypeCode::Bool, 1, 0, 0, true, 0);
-    add("Name", JetTypeCode::Text, 3, 2, 0, false, 40);
-    add("Note", JetTypeCode::Memo, 4, 0, 0, false, 0);
-    add("Status", JetTypeCode::Text, 5, 1, 0, false, 2);
-    add("Added", JetTypeCode::Text, 6, 3, 0, false, 20);
+    add("Id", JetType::Long, 0, 0, 0, true, 4);
+    add("Done", JetType::Bool, 1, 0, 0, true, 0);
+    add("Name", JetType::Text, 3, 2, 0, false, 40);
+    add("Note", JetType::Memo, 4, 0, 0, false, 0);
+    add("Status", JetType::Text, 5, 1, 0, false, 2);
+    add("Added", JetType::Text, 6, 3, 0, false, 20);
     return t;
 }
 

@@ -19,17 +19,6 @@ const QString Comp = QStringLiteral("small-v2000.mdb");
 const QString NoComp = QStringLiteral("small-v2000-nocomp.mdb");
 const QString Overflow = QStringLiteral("small-v2000-overflow.mdb");
 
-// "29:1,36:100": fill page 29 to 1 free byte, then page 36 to 100.
-std::vector<CellChange> Fill(const QString& path, const QString& fills, int spare)
-{
-    std::vector<CellChange> changes;
-    for (const QString& fill : fills.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList parts = fill.split(QLatin1Char(':'));
-        FillPage(path, parts.value(0).toUInt(), parts.value(1).toInt(), spare, changes);
-    }
-    return changes;
-}
-
 struct Maps
 {
     std::set<quint32> Owned, Free, Global;
@@ -39,16 +28,6 @@ Maps MapsOf(const QByteArray& file)
 {
     return {RawMapPages(file, OwnedMapOf(file, QsosDefinition)),
             RawMapPages(file, FreeMapOf(file, QsosDefinition)), RawMapPages(file, GlobalMap)};
-}
-
-QString Message(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("(no refusal)");
 }
 
 } // namespace

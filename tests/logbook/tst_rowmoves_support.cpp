@@ -174,6 +174,16 @@ void FillPage(const QString& path, quint32 page, int leave, int spare,
                  .arg(leave));
 }
 
+std::vector<CellChange> Fill(const QString& path, const QString& fills, int spare)
+{
+    std::vector<CellChange> changes;
+    for (const QString& fill : fills.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = fill.split(QLatin1Char(':'));
+        FillPage(path, parts.value(0).toUInt(), parts.value(1).toInt(), spare, changes);
+    }
+    return changes;
+}
+
 QString CompareByNumber(const QMap<QString, TableExport>& before,
                         const QMap<QString, TableExport>& after,
                         const std::vector<CellChange>& changes)

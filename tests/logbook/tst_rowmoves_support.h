@@ -49,6 +49,10 @@ quint32 DefinitionRowCount(const QByteArray& file, quint32 definition);
 void FillPage(const QString& path, quint32 page, int leave, int spare,
               std::vector<PageWriterTest::CellChange>& changes);
 
+// Fills pages with FillPage as `fills` says: "29:1,36:100" fills page 29 to 1 free byte, then
+// page 36 to 100. Returns the changes made.
+std::vector<PageWriterTest::CellChange> Fill(const QString& path, const QString& fills, int spare);
+
 // Like PageWriterTest::CompareExports, but rows of table QSOs are matched by QSO_Number: a row
 // that moved to another page comes at another place in a table scan.
 QString CompareByNumber(const QMap<QString, PageWriterTest::TableExport>& before,

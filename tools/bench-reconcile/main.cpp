@@ -68,19 +68,22 @@ bool Unpack(const QString& target)
 {
     QProcess unpack;
     unpack.setStandardOutputFile(target);
-    unpack.start(QStringLiteral("xz"), {QStringLiteral("-dc"), QStringLiteral(DXCC_FIXTURES_DIR "/big-v2000.mdb.xz")});
+    unpack.start(QStringLiteral("xz"),
+                 {QStringLiteral("-dc"), QStringLiteral(DXCC_FIXTURES_DIR "/big-v2000.mdb.xz")});
     return unpack.waitForFinished(-1) && unpack.exitCode() == 0;
 }
 
 // The overflow pointers on the data pages of table QSOs: one for each row moved to another page.
 int MovedRows(const QString& path)
 {
-    const quint32 definition = ReadJetTableInfo(path, QStringLiteral("QSOs")).TdefPage;
+    const quint32 definition = JetTableReader(path, QStringLiteral("QSOs")).Table().TdefPage;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray bytes = file.readAll();
-    const auto get16 = [&](qsizetype at) { return quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8); };
+    const auto get16 = [&](qsizetype at) {
+        return quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8);
+    };
     int moved = 0;
     for (qsizetype page = 4096; page + 4096 <= bytes.size(); page += 4096) {
         if (bytes[page] != 0x01 || quint32(get16(page + 4) | (get16(page + 6) << 16)) != definition)
@@ -120,7 +123,8 @@ int main(int argc, char* argv[])
     const size_t step = std::max<size_t>(1, rows.size() / creditCount);
     for (size_t i = 0; i < rows.size() && lines.size() <= creditCount; i += step) {
         const LogbookQso& q = rows[i];
-        if (!q.Call || !q.Band || !q.Mode || !q.QsoBegin || q.Call->isEmpty() || q.Band->isEmpty() || q.Mode->isEmpty())
+        if (!q.Call || !q.Band || !q.Mode || !q.QsoBegin || q.Call->isEmpty() ||
+            q.Band->isEmpty() || q.Mode->isEmpty())
             continue;
         QDateTime when = FromDays(*q.QsoBegin);
         QByteArray call = q.Call->toLatin1();
@@ -128,10 +132,12 @@ int main(int argc, char* argv[])
             when = when.addSecs(3600); // off in time
         if (lines.size() % 100 == 1)
             call = "ZZ9ZZZ"; // not in the log
-        lines << Field("CALL", call) + Field("QSO_DATE", when.toString(QStringLiteral("yyyyMMdd")).toLatin1()) +
+        lines << Field("CALL", call) +
+                     Field("QSO_DATE", when.toString(QStringLiteral("yyyyMMdd")).toLatin1()) +
                      Field("TIME_ON", when.toString(QStringLiteral("HHmmss")).toLatin1()) +
                      Field("BAND", q.Band->toLatin1()) + Field("MODE", q.Mode->toLatin1()) +
-                     Field("DXCC", "291") + Field("LOTW_QSL_RCVD", "V") + "<CREDIT_GRANTED:4>DXCC<EOR>";
+                     Field("DXCC", "291") + Field("LOTW_QSL_RCVD", "V") +
+                     "<CREDIT_GRANTED:4>DXCC<EOR>";
     }
     const QString credits = dir.filePath(QStringLiteral("credits.adi"));
     SaveAdifLines(lines, credits);
@@ -147,7 +153,8 @@ int main(int argc, char* argv[])
         for (qsizetype i = 1; i < lines.size(); ++i) {
             ParseCreditLine(lines[i], qsl);
             const double w = 1.0 / 1440;
-            if (book->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode, qsl.QsoDateTime - w, qsl.QsoDateTime + w) == 0)
+            if (book->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode, qsl.QsoDateTime - w,
+                                qsl.QsoDateTime + w) == 0)
                 book->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode);
         }
         out << "program, counts of the credits: " << count.Report() << '\n';
@@ -184,8 +191,11 @@ int main(int argc, char* argv[])
     // SQLite over the same rows.
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
-    Check(sqlite3_exec(db, "CREATE TABLE qsos(call TEXT COLLATE NOCASE, band TEXT COLLATE NOCASE, "
-                           "mode TEXT COLLATE NOCASE, qso_begin REAL)", nullptr, nullptr, nullptr), db);
+    Check(sqlite3_exec(db,
+                       "CREATE TABLE qsos(call TEXT COLLATE NOCASE, band TEXT COLLATE NOCASE, "
+                       "mode TEXT COLLATE NOCASE, qso_begin REAL)",
+                       nullptr, nullptr, nullptr),
+          db);
     sqlite3_stmt* insert = nullptr;
     Check(sqlite3_prepare_v2(db, "INSERT INTO qsos VALUES(?,?,?,?)", -1, &insert, nullptr), db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -210,15 +220,21 @@ int main(int argc, char* argv[])
     sqlite3_finalize(insert);
     {
         Stopwatch index;
-        Check(sqlite3_exec(db, "CREATE INDEX qsos_key ON qsos(call, band, mode, qso_begin)", nullptr, nullptr, nullptr), db);
+        Check(sqlite3_exec(db, "CREATE INDEX qsos_key ON qsos(call, band, mode, qso_begin)",
+                           nullptr, nullptr, nullptr),
+              db);
         out << "sqlite, build the index:        " << index.Report() << '\n';
     }
     sqlite3_stmt* first = nullptr;
     sqlite3_stmt* second = nullptr;
-    Check(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM qsos WHERE call=?1 AND band=?2 AND mode=?3 "
-                                 "AND qso_begin BETWEEN ?4 AND ?5", -1, &first, nullptr), db);
+    Check(sqlite3_prepare_v2(db,
+                             "SELECT COUNT(*) FROM qsos WHERE call=?1 AND band=?2 AND mode=?3 "
+                             "AND qso_begin BETWEEN ?4 AND ?5",
+                             -1, &first, nullptr),
+          db);
     Check(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM qsos WHERE call=?1 AND band=?2 AND mode=?3",
-                             -1, &second, nullptr), db);
+                             -1, &second, nullptr),
+          db);
     {
         Stopwatch count;
         TQsl qsl;
@@ -226,7 +242,8 @@ int main(int argc, char* argv[])
             ParseCreditLine(lines[i], qsl);
             const double w = 1.0 / 1440;
             for (sqlite3_stmt* s : {first, second}) {
-                sqlite3_bind_text(s, 1, qsl.Callsign.constData(), int(qsl.Callsign.size()), SQLITE_STATIC);
+                sqlite3_bind_text(s, 1, qsl.Callsign.constData(), int(qsl.Callsign.size()),
+                                  SQLITE_STATIC);
                 sqlite3_bind_text(s, 2, qsl.Band.constData(), int(qsl.Band.size()), SQLITE_STATIC);
                 sqlite3_bind_text(s, 3, qsl.Mode.constData(), int(qsl.Mode.size()), SQLITE_STATIC);
             }

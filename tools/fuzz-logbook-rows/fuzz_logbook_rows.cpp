@@ -2,17 +2,27 @@
 // of options, one byte choosing a row, then the page (shorter inputs are truncated pages, or
 // padded with zeros when option bit 0 is set).
 //
+// With option bit 7 set, the input is a journal for the recovery code instead (see
+// FuzzJournal): the pages it holds, the file sizes it names and bytes changed in it, sealed
+// again with its hash when option bit 6 is set, so that damage past the hash check is reached.
+//
 // Besides "no crash, no sanitizer report, a std::runtime_error for what is not understood", it
 // checks what the writer relies on: after a successful change the page decodes again, every
 // other row keeps its bytes and flags, and the changed row reads as before except for the cell
 // that was set.
 
+#include "logbook/JetJournal.h"
 #include "logbook/JetRowCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -26,23 +36,24 @@ JetRowCodec MakeCodec()
     struct Def
     {
         const char* Name;
-        int Type, ColNum, VarColNum, FixedOffset;
+        JetType Type;
+        int ColNum, VarColNum, FixedOffset;
         bool Fixed;
         int Size;
     };
     static const Def defs[] = {
-        {"QSO_Number", JetTypeCode::Long, 0, 0, 0, true, 4},
-        {"Call", JetTypeCode::Text, 1, 0, 0, false, 40},
-        {"QSO_Begin", JetTypeCode::DateTime, 2, 1, 4, true, 8},
-        {"Band", JetTypeCode::Text, 5, 1, 0, false, 20},
-        {"Mode", JetTypeCode::Text, 6, 2, 0, false, 40},
-        {"Name", JetTypeCode::Text, 11, 6, 0, false, 100},
-        {"QSL_Rcvd", JetTypeCode::Text, 23, 15, 0, false, 2},
-        {"APP_DXKeeper_LotW_QSL_RCVD", JetTypeCode::Text, 27, 17, 0, false, 2},
-        {"Comment", JetTypeCode::Memo, 31, 24, 0, false, 0},
-        {"Verified", JetTypeCode::Bool, 36, 22, 0, true, 0},
-        {"Fee", JetTypeCode::Money, 40, 23, 75, true, 8},
-        {"Propagation", JetTypeCode::Text, 41, 23, 0, false, 510},
+        {"QSO_Number", JetType::Long, 0, 0, 0, true, 4},
+        {"Call", JetType::Text, 1, 0, 0, false, 40},
+        {"QSO_Begin", JetType::DateTime, 2, 1, 4, true, 8},
+        {"Band", JetType::Text, 5, 1, 0, false, 20},
+        {"Mode", JetType::Text, 6, 2, 0, false, 40},
+        {"Name", JetType::Text, 11, 6, 0, false, 100},
+        {"QSL_Rcvd", JetType::Text, 23, 15, 0, false, 2},
+        {"APP_DXKeeper_LotW_QSL_RCVD", JetType::Text, 27, 17, 0, false, 2},
+        {"Comment", JetType::Memo, 31, 24, 0, false, 0},
+        {"Verified", JetType::Bool, 36, 22, 0, true, 0},
+        {"Fee", JetType::Money, 40, 23, 75, true, 8},
+        {"Propagation", JetType::Text, 41, 23, 0, false, 510},
     };
     JetTableInfo table;
     table.Name = QStringLiteral("QSOs");
@@ -58,7 +69,7 @@ JetRowCodec MakeCodec()
         c.FixedOffset = d.FixedOffset;
         c.IsFixed = d.Fixed;
         c.Size = d.Size;
-        c.Compressed = d.Type == JetTypeCode::Text || d.Type == JetTypeCode::Memo;
+        c.Compressed = d.Type == JetType::Text || d.Type == JetType::Memo;
         table.Columns.push_back(c);
     }
     return JetRowCodec(table);
@@ -86,7 +97,7 @@ bool DecodeAll(const JetRowCodec& codec, const QByteArray& page, const JetDataPa
             std::vector<JetCell> cells = codec.DecodeRow(page, layout, i);
             for (size_t c = 0; c < cells.size(); ++c)
                 if (cells[c].State == JetCell::Value &&
-                    codec.Table().Columns[c].Type == JetTypeCode::Text) {
+                    codec.Table().Columns[c].Type == JetType::Text) {
                     try {
                         JetRowCodec::DecodeText(cells[c].Bytes);
                     } catch (const std::runtime_error&) {
@@ -102,12 +113,65 @@ bool DecodeAll(const JetRowCodec& codec, const QByteArray& page, const JetDataPa
     return decoded;
 }
 
+QByteArray Pages(quint32 count, char fill)
+{
+    return QByteArray(qsizetype(count) * JetPageSize, fill);
+}
+
+// Input after the options byte: the logbook's pages before the Write (byte 0, 3 to 10), pages
+// it gained (byte 1, 0 to 3), the pages the journal holds (byte 2, up to 3, numbered by the next
+// bytes), then pairs of a 16-bit offset into the journal and a byte to XOR there.
+void FuzzJournal(quint8 options, const uint8_t* data, size_t size)
+{
+    if (size < 3)
+        return;
+    const quint32 oldPages = 3 + data[0] % 8;
+    const quint32 newPages = oldPages + data[1] % 4;
+    QByteArray logbook = Pages(1, 'H') + Pages(newPages - 1, 'N');
+    std::vector<JetJournalPage> pages;
+    size_t at = 3;
+    for (int i = 0; i < data[2] % 4 && at < size; ++i, ++at)
+        pages.push_back({quint32(data[at] % (oldPages + 1)), Pages(1, char('a' + i))});
+    QByteArray journal =
+        JetJournal::Make(logbook.first(JetPageSize), qint64(oldPages) * JetPageSize,
+                         qint64(newPages) * JetPageSize, pages);
+    for (; at + 3 <= size; at += 3) {
+        const qsizetype offset = qsizetype(data[at] | data[at + 1] << 8) % journal.size();
+        journal[offset] = char(journal[offset] ^ data[at + 2]);
+    }
+    if (options & 0x40)
+        JetJournal::Seal(journal);
+
+    static const QString path =
+        QDir::temp().filePath(QStringLiteral("fuzz-journal-%1.mdb").arg(::getpid()));
+    for (const auto& [name, bytes] :
+         {std::pair(path, logbook), std::pair(JetJournal::PathFor(path), journal)}) {
+        QFile out(name);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(bytes) != bytes.size())
+            std::abort();
+    }
+    try {
+        const QStringList notices = JetJournal::Recover(path);
+        // Put back: cut to the old size, no journal left.
+        Require(notices.isEmpty() || QFileInfo(path).size() == qint64(oldPages) * JetPageSize);
+        Require(!QFileInfo::exists(JetJournal::PathFor(path)));
+    } catch (const std::runtime_error&) {
+        Require(QFileInfo::exists(JetJournal::PathFor(path))); // a refusal keeps the journal
+        QFile::remove(JetJournal::PathFor(path));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
+    if (data[0] & 0x80) {
+        FuzzJournal(data[0], data + 1, size - 1);
+        return 0;
+    }
     static const JetRowCodec codec = MakeCodec();
     const quint8 options = data[0];
     const quint8 pick = data[1];

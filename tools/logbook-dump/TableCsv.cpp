@@ -60,7 +60,7 @@ QString TableCsv::DateText(double days)
 QByteArray TableCsv::HeaderLine(const JetTableReader& reader)
 {
     QByteArray line;
-    for (const JetTableColumn& column : reader.Columns()) {
+    for (const JetColumnInfo& column : reader.Columns()) {
         if (!line.isEmpty())
             line += ',';
         line += column.Name.toUtf8();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// Every change the logbook engine makes to a file on disk (a write, a truncation, a deletion)
+// passes here first and is counted. Tests use the count to stop the process right before a
+// chosen change, the way a power cut would stop it: nothing runs after the cut. Only a call of
+// StopBefore() arms the stop; the program itself never makes one.
+class JetCutPoint
+{
+public:
+    // The exit status of a process stopped at a cut.
+    static constexpr int ExitCode = 86;
+
+    // Right before a change: `data`/`size` are the bytes about to be written at `at` of `fd`,
+    // nullptr/0 for a truncation or a deletion.
+    static void Before(int fd, const char* data, size_t size, off_t at);
+    static int Count(); // changes since the last ResetCount()
+    static void ResetCount();
+    // Ends the process with _exit(ExitCode) right before change number `change` (counted from
+    // 1 after the next ResetCount()). `torn`: the first half of that write reaches the file
+    // first, as a power cut in the middle of a write can leave it.
+    static void StopBefore(int change, bool torn);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// The file operations of the page file and the journal. Every change goes through JetCutPoint;
+// every failure is a std::runtime_error whose text ends with the system's reason.
+namespace JetFileIo {
+
+QString SystemError(); // strerror(errno)
+// Writes all of `bytes` at `at`; `what` names it in the error ("page 12 of \"x.mdb\"").
+void WriteAt(int fd, const QByteArray& bytes, qint64 at, const QString& what);
+// Reads exactly `size` bytes at `at`.
+QByteArray ReadAt(int fd, qint64 at, int size, const QString& what);
+void Truncate(int fd, qint64 size, const QString& what);
+void Sync(int fd, const QString& what);
+// Makes the creation or deletion of a file in the folder of `file` durable.
+void SyncFolder(const QString& file);
+// Deletes `path` and makes that durable.
+void Remove(const QString& path, const QString& what);
+
+} // namespace JetFileIo
