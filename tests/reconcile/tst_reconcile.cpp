@@ -1,3 +1,4 @@
+#include "../logbook/JournalTestSupport.h"
 #include "LogbookExport.h"
 #include "RecordingReport.h"
 
@@ -263,6 +264,44 @@ private slots:
         job->AdifLines->append("kept");
         QVERIFY(Run(true).startsWith(QStringLiteral("Cannot open file")));
         QCOMPARE(*job->AdifLines, QByteArrayList{"kept"});
+    }
+
+    // A Write cut off after its journal was on disk: Verify refuses the file, the next Write
+    // puts it back, says so before its backup line, and then does its own work.
+    void cutOffWriteIsUndone()
+    {
+        WriteCredits({"<EOH>", Credit("DL1ABC", "20210704", "060700", "40m", "CW", false)});
+        QFile original(logbook);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        const QString probe = dir->filePath(QStringLiteral("probe.mdb"));
+        QVERIFY(QFile::copy(logbook, probe));
+        const int changes = JournalTest::CountChanges([&] {
+            CreditReconciliation(*report).ReconcileLogbook(creditFile, probe, false);
+        });
+        QVERIFY(changes > 1);
+        // The last change of the run removes the journal: cut right before it.
+        QCOMPARE(JournalTest::RunCut([&] { job->ReconcileLogbook(creditFile, logbook, false); },
+                                     changes, false),
+                 JetCutPoint::ExitCode);
+        QVERIFY(QFile::exists(logbook + QStringLiteral(".journal")));
+
+        QVERIFY(Run(true).startsWith(
+            QStringLiteral("The last Write on this logbook was cut off; run Write once")));
+        QCOMPARE(Run(false), QString());
+        const QStringList lines = report->Lines();
+        QCOMPARE(lines.mid(0, 4),
+                 QStringList({"Writing credit data to the DxKeeper database...", "", "",
+                              "The last Write was cut off; the logbook was put back as it was "
+                              "before it."}));
+        QVERIFY(lines.at(4).startsWith(QStringLiteral("Backup: ")));
+        QFile backup(logbook + QStringLiteral(".bak"));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), before); // the backup is of the repaired file
+        QVERIFY(!QFile::exists(logbook + QStringLiteral(".journal")));
+        QCOMPARE(lines.last(), QStringLiteral("1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."));
     }
 };
 
