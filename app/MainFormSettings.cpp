@@ -1,6 +1,5 @@
 #include "app/TMainForm.h"
 
-#include "settings/DefaultCreditFile.h"
 #include "settings/FileTest.h"
 #include "settings/IniFile.h"
 #include "settings/SecretStore.h"

@@ -6,9 +6,9 @@
 #include "download/DownloadSettings.h"
 #include "lotw/PageLoader.h"
 #include "reconcile/CreditReconciliation.h"
-#include "settings/DefaultCreditFile.h"
 #include "settings/FileTest.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "settings/SecretStore.h"
 
 #include <QDir>

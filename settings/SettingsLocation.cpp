@@ -10,6 +10,7 @@ namespace {
 
 const char* const ConfigFolderName = "dxcc-credits";
 const char* const ConfigFileName = "dxcc-credits.ini";
+const char* const CreditFileName = "dxcc-credits.adi";
 
 bool FolderWritable(const QString& folder)
 {
@@ -19,11 +20,16 @@ bool FolderWritable(const QString& folder)
 
 } // namespace
 
-QString PortableSettingsFilePath(const QString& programPath)
+QString BesideProgram(const QString& programPath, const QString& extension)
 {
     const QFileInfo program(programPath);
     return QDir::toNativeSeparators(program.absolutePath() + u'/' + program.completeBaseName() +
-                                    QStringLiteral(".ini"));
+                                    extension);
+}
+
+QString PortableSettingsFilePath(const QString& programPath)
+{
+    return BesideProgram(programPath, QStringLiteral(".ini"));
 }
 
 QString SettingsFilePathFor(const QString& programPath)
@@ -34,4 +40,14 @@ QString SettingsFilePathFor(const QString& programPath)
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir::toNativeSeparators(config + u'/' + QLatin1String(ConfigFolderName) + u'/' +
                                     QLatin1String(ConfigFileName));
+}
+
+QString DefaultCreditFilePath(const QString& programPath)
+{
+    if (SettingsFilePathFor(programPath) == PortableSettingsFilePath(programPath))
+        return BesideProgram(programPath, QStringLiteral(".adi"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir::toNativeSeparators(folder + u'/' + QLatin1String(CreditFileName));
 }

@@ -11,3 +11,8 @@ QString SettingsFilePathFor(const QString& programPath);
 
 // The settings file beside the program file, whether or not it is used.
 QString PortableSettingsFilePath(const QString& programPath);
+
+// The credit file when the settings file names none: beside the program file, with the
+// program's base name and ".adi", when the settings file lies there too; otherwise
+// "dxcc-credits.adi" in the user's documents folder (the home folder where there is none).
+QString DefaultCreditFilePath(const QString& programPath);

@@ -53,6 +53,11 @@ private slots:
         QVERIFY(!QFile::exists(config));
         {
             auto form = MakeForm(program);
+            // The credit file of a first run goes among the user's documents, not beside the
+            // program.
+            QCOMPARE(Field(*form, "Edit3")->text(),
+                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                         QStringLiteral("/dxcc-credits.adi"));
             Field(*form, "Edit1")->setText(QStringLiteral("N0CALL"));
             Field(*form, "Edit2")->setText(QStringLiteral("made-up pw"));
             Field(*form, "Edit4")->setText(QStringLiteral("/logs/my log.mdb"));

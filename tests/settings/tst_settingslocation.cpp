@@ -56,6 +56,12 @@ private slots:
             QStringLiteral("/dxcc-credits/dxcc-credits.ini");
         QCOMPARE(PortableSettingsFilePath(program), portable);
         QCOMPARE(SettingsFilePathFor(program), beside ? portable : config);
+        // The default credit file goes with the settings: beside the program, or among the
+        // user's documents.
+        QCOMPARE(DefaultCreditFilePath(program),
+                 beside ? dir.filePath(QStringLiteral("bin/dxcc-credits.adi"))
+                        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                              QStringLiteral("/dxcc-credits.adi"));
         QFile::setPermissions(dir.filePath(QStringLiteral("bin")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
