@@ -16,6 +16,7 @@ void TMainForm::RunDownload(bool everyPage)
     RunGuarded([this, everyPage] {
         download->SetAccount(userEdit->text(), passwordEdit->text(),
                              LotwBaseAddressSetting(SettingsFilePath()));
+        download->SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(SettingsFilePath()));
         download->DownloadCredits(creditFileEdit->text(),
                                   everyPage ? CreditDownload::Pages::All
                                             : CreditDownload::Pages::NotReadBefore);

@@ -142,6 +142,7 @@ int CommandLineJob::Download()
         }
     };
     download.SetAccount(options.user, password, LotwBaseAddressSetting(options.settingsPath));
+    download.SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(options.settingsPath));
     download.DownloadCredits(options.creditFile, options.everyPage
                                                      ? CreditDownload::Pages::All
                                                      : CreditDownload::Pages::NotReadBefore);

@@ -6,6 +6,7 @@
 #include "adif/CreditLinkList.h"
 #include "adif/QsoDetailList.h"
 #include "download/PageCheckFailure.h"
+#include "download/PageRefusal.h"
 #include "jobreport/IJobReport.h"
 #include "lotw/AwardIds.h"
 #include "lotw/FormUrlEncode.h"
@@ -14,7 +15,10 @@
 #include "lotw/LotwAddress.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QUrl>
+
+#include <chrono>
 
 #include <stdexcept>
 
@@ -223,12 +227,57 @@ void CreditDownload::LoginToLotw()
     LoadPage(BaseAddress() + QLatin1String(LoginPath), &body);
     const QByteArray text = ToAnsi(PageBody(Ie).innerText());
     if (text.contains("Username/password incorrect"))
-        throw PageCheckFailure("Username/password incorrect", Ie.FailureReason());
+        throw PageCheckFailure("Username/password incorrect", LoadFailureReason());
     if (!text.contains("Your QSOs"))
-        throw PageCheckFailure("Page download failed", Ie.FailureReason());
+        throw PageCheckFailure("Page download failed", LoadFailureReason());
 }
 
 void CreditDownload::LoadPage(const QString& address, const QByteArray* postData)
+{
+    bool timeoutRetried = false;
+    for (int refusals = 0;;) {
+        LoadOnce(address, postData);
+        if (!busy)
+            return;
+        const IPageLoader::Outcome outcome = Ie.LastOutcome();
+        const QByteArray refusal = PageRefusal(Ie);
+        if (refusal.isEmpty()) {
+            if (!outcome.TimedOut || timeoutRetried)
+                return;
+            timeoutRetried = true;
+            continue;
+        }
+        const int wait = RetryWaitSeconds(++refusals, outcome.RetryAfterSeconds);
+        if (wait < 0)
+            return;
+        report.Log("    LoTW is busy (" + refusal + "); trying again in " +
+                   QByteArray::number(wait) + " s.");
+        WaitBeforeRetry(wait);
+        if (!busy)
+            return;
+    }
+}
+
+void CreditDownload::WaitBeforeRetry(int seconds)
+{
+    // The wait is part of the run: nothing else is asked of LoTW meanwhile.
+    QTimer due;
+    due.setSingleShot(true);
+    due.start(std::chrono::milliseconds(qint64(seconds) * retryWaitMsPerSecond));
+    while (busy && due.isActive()) {
+        report.Pending();
+        if (busy && due.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+QString CreditDownload::LoadFailureReason() const
+{
+    const QString maintenance = MaintenanceTitle(Ie);
+    return maintenance.isEmpty() ? Ie.FailureReason() : maintenance;
+}
+
+void CreditDownload::LoadOnce(const QString& address, const QByteArray* postData)
 {
     Ie.Navigate(QUrl(address), postData);
     while (Ie.ReadyState() < ReadyStateComplete) {
@@ -247,7 +296,7 @@ void CreditDownload::ReadCreditList(int awardIndex)
     const HtmlElement table =
         document ? document->getElementById(QStringLiteral("creditsTable")) : HtmlElement();
     if (!ToAnsi(PageBody(Ie).innerHTML()).contains("creditsTable") || table.isNull())
-        throw PageCheckFailure("    Page download failed", Ie.FailureReason());
+        throw PageCheckFailure("    Page download failed", LoadFailureReason());
 
     const HtmlElementList anchors = table.getElementsByTagName(QStringLiteral("A"));
     const int count = anchors.length();
@@ -278,14 +327,14 @@ DetailPageCache::Rows CreditDownload::DetailRows(const QByteArray& link)
     const HtmlElementList rows = body.getElementsByTagName(QStringLiteral("TR"));
     const QByteArray failure = "   Page download failed. URL: " + link;
     if (!ToAnsi(body.innerHTML()).contains("Worked Station"))
-        throw PageCheckFailure(failure, Ie.FailureReason());
+        throw PageCheckFailure(failure, LoadFailureReason());
 
     int heading = 0;
     while (heading < rows.length() &&
            rows.item(heading).innerText() != QLatin1String("Worked Station"))
         ++heading;
     if (heading == rows.length())
-        throw PageCheckFailure(failure, Ie.FailureReason());
+        throw PageCheckFailure(failure, LoadFailureReason());
 
     DetailPageCache::Rows details;
     const int count = rows.length();

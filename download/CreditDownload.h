@@ -30,6 +30,8 @@ public:
     // The account, and the site's base address as the settings file gives it (checked at each
     // use, so that a wrong one is logged as the failed login).
     void SetAccount(const QString& user, const QString& password, const QString& baseAddress);
+    // How long a second of the waits after a refusal lasts (the settings' RetryWaitMsPerSecond).
+    void SetRetryWaitMsPerSecond(int milliseconds) { retryWaitMsPerSecond = milliseconds; }
 
     enum class Pages
     {
@@ -47,7 +49,9 @@ public:
     // Why the last download's login failed, as logged; empty when it did not fail.
     const QString& LoginError() const { return loginError; }
 
-    // The steps of the download, each raising on a page that fails its test.
+    // The steps of the download, each raising on a page that fails its test. During a download
+    // LoadPage loads a page that LoTW refused again after a wait, at most four times, and one
+    // that timed out once more.
     void LoginToLotw();
     void LoadPage(const QString& address, const QByteArray* postData = nullptr);
     void ReadCreditList(int awardIndex);
@@ -62,6 +66,9 @@ public:
 private:
     QString BaseAddress() const;
     void LogError(const QByteArray& prefix, const std::exception& error);
+    void LoadOnce(const QString& address, const QByteArray* postData);
+    void WaitBeforeRetry(int seconds); // ends at once on an abort
+    QString LoadFailureReason() const;
     void TakeCredit(const DetailPageCache::Rows& rows);
     // Opens the account's cache; returns the note for the log ("" when there is none).
     QByteArray OpenCache(bool listsComplete, Pages pages);
@@ -73,6 +80,7 @@ private:
     QString password;
     QString baseAddress;
     bool busy = false;
+    int retryWaitMsPerSecond = 1000;
     QString loginError;
     std::unique_ptr<DetailPageCache> cache; // of the download running
     bool cacheChanged = false;

@@ -20,6 +20,7 @@ DownloadTestJob::DownloadTestJob(const QString& lotwBaseAddress, const QStringLi
     ini.close();
     loader = std::make_unique<PageLoader>(PageTimeoutSetting(settingsPath));
     job = std::make_unique<CreditDownload>(*loader, report);
+    job->SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(settingsPath));
     creditFile = CreditFilePath();
 }
 
