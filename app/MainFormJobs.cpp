@@ -10,13 +10,16 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
-void TMainForm::RunDownload()
+void TMainForm::RunDownload(bool everyPage)
 {
     downloadRunning = true;
-    RunGuarded([this] {
+    RunGuarded([this, everyPage] {
         download->SetAccount(userEdit->text(), passwordEdit->text(),
                              LotwBaseAddressSetting(SettingsFilePath()));
-        download->DownloadCredits(creditFileEdit->text());
+        download->SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(SettingsFilePath()));
+        download->DownloadCredits(creditFileEdit->text(),
+                                  everyPage ? CreditDownload::Pages::All
+                                            : CreditDownload::Pages::NotReadBefore);
     });
     downloadRunning = false;
     ApplyEnablingRules();

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -154,6 +155,12 @@ void TMainForm::BuildControls()
     downloadButton = MakeButton(accountPanel, "BitBtn1", QStringLiteral("Download"), 462,
                                 TwoStateIcon(QStringLiteral(":/icons/download.xpm")));
     downloadButton->setToolTip(QStringLiteral("Download DXCC Credits from the LoTW server"));
+    // Right-click or the context-menu key on the button.
+    downloadButton->setContextMenuPolicy(Qt::CustomContextMenu);
+    downloadMenu = new QMenu(downloadButton);
+    downloadMenu->setObjectName(QStringLiteral("DownloadMenu"));
+    downloadEveryPageAction = downloadMenu->addAction(QStringLiteral("Download every page again"));
+    downloadEveryPageAction->setObjectName(QStringLiteral("DownloadEveryPage"));
     abortButton = MakeButton(accountPanel, "BitBtn4", QStringLiteral("Abort"), 562,
                              TwoStateIcon(QStringLiteral(":/icons/abort.xpm"),
                                           QStringLiteral(":/icons/abort-disabled.xpm")));
@@ -213,6 +220,9 @@ void TMainForm::BuildControls()
     setTabOrder(writeButton, logView);
 
     connect(downloadButton, &QPushButton::clicked, this, [this] { RunDownload(); });
+    connect(downloadButton, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { downloadMenu->popup(downloadButton->mapToGlobal(at)); });
+    connect(downloadEveryPageAction, &QAction::triggered, this, [this] { RunDownload(true); });
     connect(verifyButton, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { ReconcileLogbook(true); }); });
     connect(writeButton, &QPushButton::clicked, this,
@@ -301,6 +311,7 @@ void TMainForm::ApplyEnablingRules()
     const bool free = !Busy() && !downloadRunning;
     downloadButton->setEnabled(!userEdit->text().isEmpty() && !passwordEdit->text().isEmpty() &&
                                free);
+    downloadEveryPageAction->setEnabled(downloadButton->isEnabled());
     const bool filesReady =
         FileExists(creditFileEdit->text()) && FileExists(logbookEdit->text()) && free;
     verifyButton->setEnabled(filesReady);

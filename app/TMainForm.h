@@ -12,7 +12,9 @@
 
 class QFrame;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -88,8 +90,9 @@ private:
     void SaveSettings();
 
     // Runs the download: the three job buttons stay disabled until it has returned, also
-    // after "Abort"; a close asked for meanwhile happens afterwards.
-    void RunDownload();
+    // after "Abort"; a close asked for meanwhile happens afterwards. everyPage: the detail
+    // pages read before are loaded again too.
+    void RunDownload(bool everyPage = false);
     void ReconcileLogbook(bool CheckOnly);
 
     QFrame* accountPanel = nullptr;
@@ -101,6 +104,8 @@ private:
     QLineEdit* creditFileEdit = nullptr;
     QToolButton* creditFileButton = nullptr;
     QPushButton* downloadButton = nullptr;
+    QMenu* downloadMenu = nullptr; // the Download button's context menu
+    QAction* downloadEveryPageAction = nullptr;
     QPushButton* abortButton = nullptr;
     QFrame* logbookPanel = nullptr;
     QLabel* logbookLabel = nullptr;

@@ -18,4 +18,5 @@ struct CliOptions
     QString logbook;
     QString user;
     bool passwordStdin = false;
+    bool everyPage = false; // --full: every detail page again, also those read before
 };

@@ -54,7 +54,10 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         QStringLiteral("password-stdin"),
         QStringLiteral("Read the LoTW password from the first line of standard input (default: "
                        "the secret storage entry of the settings file)."));
-    parser.addOptions({settings, creditFile, logbook, user, passwordStdin});
+    const QCommandLineOption full(
+        QStringLiteral("full"),
+        QStringLiteral("Load every detail page again, also those a download read before."));
+    parser.addOptions({settings, creditFile, logbook, user, passwordStdin, full});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -99,8 +102,13 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     parsed.logbook = parser.value(logbook);
     parsed.user = parser.value(user);
     parsed.passwordStdin = parser.isSet(passwordStdin);
+    parsed.everyPage = parser.isSet(full);
     if (parsed.job != CliOptions::Job::Download && parsed.passwordStdin) {
         Refuse(QStringLiteral("--password-stdin is only for download."));
+        return;
+    }
+    if (parsed.job != CliOptions::Job::Download && parsed.everyPage) {
+        Refuse(QStringLiteral("--full is only for download."));
         return;
     }
     options = parsed;

@@ -142,7 +142,10 @@ int CommandLineJob::Download()
         }
     };
     download.SetAccount(options.user, password, LotwBaseAddressSetting(options.settingsPath));
-    download.DownloadCredits(options.creditFile);
+    download.SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(options.settingsPath));
+    download.DownloadCredits(options.creditFile, options.everyPage
+                                                     ? CreditDownload::Pages::All
+                                                     : CreditDownload::Pages::NotReadBefore);
     report.EraseProgress();
     if (!download.LoginError().isEmpty())
         return Fail(download.LoginError());

@@ -6,6 +6,7 @@
 #include "adif/CreditLinkList.h"
 #include "adif/QsoDetailList.h"
 #include "download/PageCheckFailure.h"
+#include "download/PageRefusal.h"
 #include "jobreport/IJobReport.h"
 #include "lotw/AwardIds.h"
 #include "lotw/FormUrlEncode.h"
@@ -14,7 +15,10 @@
 #include "lotw/LotwAddress.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QUrl>
+
+#include <chrono>
 
 #include <stdexcept>
 
@@ -25,6 +29,7 @@ const char* const CreditListPath =
     "/lotwuser/accountcredits?awg_id=DXCC&ac_acct=1&ac_view=allc&aw_id=";
 const char* const CreditListPathEnd = "&ac_order=1";
 constexpr int ReadyStateComplete = 4;
+constexpr int CacheSaveInterval = 50; // detail pages loaded between two saves of the cache
 
 HtmlElement PageBody(const IPageLoader& loader)
 {
@@ -67,7 +72,7 @@ void CreditDownload::LogError(const QByteArray& prefix, const std::exception& er
         report.Log("    Reason: " + ToAnsi(failure->reason));
 }
 
-void CreditDownload::DownloadCredits(const QString& creditFile)
+void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
 {
     busy = true;
     struct BusyClear
@@ -81,6 +86,7 @@ void CreditDownload::DownloadCredits(const QString& creditFile)
     AdifLines->clear();
     AdifLines->append("<EOH>");
     CreditLinks->Clear();
+    cache.reset();
     report.Progress(0, 0);
     report.Begin();
     report.Log("Logging in to LotW...");
@@ -97,6 +103,7 @@ void CreditDownload::DownloadCredits(const QString& creditFile)
     report.Log("Logged in.");
     report.Log("\rDownloading credit lists");
     bool aborted = false;
+    bool listsComplete = true;
     for (int award = 0; award < int(AwardIds.size()); ++award) {
         if (!busy) {
             aborted = true;
@@ -107,31 +114,110 @@ void CreditDownload::DownloadCredits(const QString& creditFile)
             ReadCreditList(award);
         } catch (const std::exception& e) {
             LogError("  Error: ", e);
+            listsComplete = false;
         }
     }
-    report.Log("\r" + QByteArray::number(CreditLinks->Count()) + " credits found.\r\r");
-    if (aborted || CreditLinks->Count() == 0)
+    const QByteArray found = "\r" + QByteArray::number(CreditLinks->Count()) + " credits found.";
+    if (aborted) {
+        report.Log(found + "\r\r");
         return;
+    }
+    const QByteArray note = OpenCache(listsComplete, pages);
+    if (note.isEmpty()) {
+        report.Log(found + "\r\r");
+    } else {
+        report.Log(found);
+        report.Log(note + "\r\r");
+    }
+    if (CreditLinks->Count() == 0) {
+        SaveCache();
+        return;
+    }
 
     report.Log("Downloading QSO data...\r");
     const int count = CreditLinks->Count();
     report.Progress(0, count);
+    int pagesLoaded = 0;
     for (int link = 0; link < count; ++link) {
-        try {
-            ReadQsoDetail(link);
-            report.Log("    " + QsoDetails->Value("Worked"));
-        } catch (const std::exception& e) {
-            LogError("  Error: ", e);
+        const DetailPageCache::Rows* saved =
+            pages == Pages::NotReadBefore ? cache->Find(CreditLinks->At(link)) : nullptr;
+        if (saved) {
+            TakeCredit(*saved);
+        } else {
+            try {
+                ReadQsoDetail(link);
+                report.Log("    " + QsoDetails->Value("Worked"));
+            } catch (const std::exception& e) {
+                LogError("  Error: ", e);
+            }
+            // Now and then during a long run, so that little is lost if it is cut off.
+            if (++pagesLoaded % CacheSaveInterval == 0)
+                SaveCache();
         }
         report.Progress(link + 1, count);
         if (!busy)
             break;
     }
+    SaveCache();
 
     report.Log("\rSaving ADIF...");
     SaveAdifLines(*AdifLines, creditFile);
     report.Log("Done");
     report.Progress(0, count);
+}
+
+QByteArray CreditDownload::OpenCache(bool listsComplete, Pages pages)
+{
+    const QByteArray account = ToAnsi(user);
+    cache = std::make_unique<DetailPageCache>(DetailPageCache::DefaultPath(account, baseAddress),
+                                              account, baseAddress);
+    cacheChanged = false;
+    cacheSaveFailed = false;
+    const QString unusable = cache->Load();
+    // A list that failed leaves out credits that may still stand; keep their pages.
+    if (listsComplete) {
+        const int before = cache->Count();
+        cache->KeepOnly(*CreditLinks);
+        cacheChanged = cache->Count() != before;
+    }
+    const int count = CreditLinks->Count();
+    if (pages == Pages::All || count == 0)
+        return {};
+    if (!unusable.isEmpty())
+        return "The saved detail pages could not be used (" + ToAnsi(unusable) +
+               "); all detail pages are loaded again.";
+    int readBefore = 0;
+    for (int link = 0; link < count; ++link)
+        readBefore += cache->Find(CreditLinks->At(link)) ? 1 : 0;
+    if (readBefore == 0)
+        return {};
+    return QByteArray::number(readBefore) + " of them were read before; " +
+           QByteArray::number(count - readBefore) + " detail pages to load.";
+}
+
+void CreditDownload::SaveCache()
+{
+    if (!cache || !cacheChanged)
+        return;
+    try {
+        cache->Save();
+        cacheChanged = false;
+    } catch (const std::exception& e) {
+        // The credit file does not depend on the cache; the next run loads those pages again.
+        if (!cacheSaveFailed)
+            report.Log("The saved detail pages could not be updated: " +
+                       ToAnsi(QString::fromUtf8(e.what())));
+        cacheSaveFailed = true;
+    }
+}
+
+void CreditDownload::TakeCredit(const DetailPageCache::Rows& rows)
+{
+    QsoDetailList details;
+    for (const auto& row : rows)
+        details.SetValue(row.first, row.second);
+    *QsoDetails = std::move(details);
+    AddCreditRecord(*QsoDetails, *AdifLines);
 }
 
 void CreditDownload::LoginToLotw()
@@ -141,12 +227,57 @@ void CreditDownload::LoginToLotw()
     LoadPage(BaseAddress() + QLatin1String(LoginPath), &body);
     const QByteArray text = ToAnsi(PageBody(Ie).innerText());
     if (text.contains("Username/password incorrect"))
-        throw PageCheckFailure("Username/password incorrect", Ie.FailureReason());
+        throw PageCheckFailure("Username/password incorrect", LoadFailureReason());
     if (!text.contains("Your QSOs"))
-        throw PageCheckFailure("Page download failed", Ie.FailureReason());
+        throw PageCheckFailure("Page download failed", LoadFailureReason());
 }
 
 void CreditDownload::LoadPage(const QString& address, const QByteArray* postData)
+{
+    bool timeoutRetried = false;
+    for (int refusals = 0;;) {
+        LoadOnce(address, postData);
+        if (!busy)
+            return;
+        const IPageLoader::Outcome outcome = Ie.LastOutcome();
+        const QByteArray refusal = PageRefusal(Ie);
+        if (refusal.isEmpty()) {
+            if (!outcome.TimedOut || timeoutRetried)
+                return;
+            timeoutRetried = true;
+            continue;
+        }
+        const int wait = RetryWaitSeconds(++refusals, outcome.RetryAfterSeconds);
+        if (wait < 0)
+            return;
+        report.Log("    LoTW is busy (" + refusal + "); trying again in " +
+                   QByteArray::number(wait) + " s.");
+        WaitBeforeRetry(wait);
+        if (!busy)
+            return;
+    }
+}
+
+void CreditDownload::WaitBeforeRetry(int seconds)
+{
+    // The wait is part of the run: nothing else is asked of LoTW meanwhile.
+    QTimer due;
+    due.setSingleShot(true);
+    due.start(std::chrono::milliseconds(qint64(seconds) * retryWaitMsPerSecond));
+    while (busy && due.isActive()) {
+        report.Pending();
+        if (busy && due.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+QString CreditDownload::LoadFailureReason() const
+{
+    const QString maintenance = MaintenanceTitle(Ie);
+    return maintenance.isEmpty() ? Ie.FailureReason() : maintenance;
+}
+
+void CreditDownload::LoadOnce(const QString& address, const QByteArray* postData)
 {
     Ie.Navigate(QUrl(address), postData);
     while (Ie.ReadyState() < ReadyStateComplete) {
@@ -165,7 +296,7 @@ void CreditDownload::ReadCreditList(int awardIndex)
     const HtmlElement table =
         document ? document->getElementById(QStringLiteral("creditsTable")) : HtmlElement();
     if (!ToAnsi(PageBody(Ie).innerHTML()).contains("creditsTable") || table.isNull())
-        throw PageCheckFailure("    Page download failed", Ie.FailureReason());
+        throw PageCheckFailure("    Page download failed", LoadFailureReason());
 
     const HtmlElementList anchors = table.getElementsByTagName(QStringLiteral("A"));
     const int count = anchors.length();
@@ -180,32 +311,37 @@ void CreditDownload::ReadQsoDetail(int linkIndex)
 {
     if (linkIndex < 0 || linkIndex >= CreditLinks->Count())
         throw std::out_of_range("List index out of bounds (" + std::to_string(linkIndex) + ")");
-    *QsoDetails = DetailRows(CreditLinks->At(linkIndex));
-    AddCreditRecord(*QsoDetails, *AdifLines);
+    const QByteArray& link = CreditLinks->At(linkIndex);
+    DetailPageCache::Rows rows = DetailRows(link);
+    TakeCredit(rows);
+    if (cache) {
+        cache->Store(link, std::move(rows));
+        cacheChanged = true;
+    }
 }
 
-QsoDetailList CreditDownload::DetailRows(const QByteArray& link)
+DetailPageCache::Rows CreditDownload::DetailRows(const QByteArray& link)
 {
     LoadPage(FromAnsi(link));
     const HtmlElement body = PageBody(Ie);
     const HtmlElementList rows = body.getElementsByTagName(QStringLiteral("TR"));
     const QByteArray failure = "   Page download failed. URL: " + link;
     if (!ToAnsi(body.innerHTML()).contains("Worked Station"))
-        throw PageCheckFailure(failure, Ie.FailureReason());
+        throw PageCheckFailure(failure, LoadFailureReason());
 
     int heading = 0;
     while (heading < rows.length() &&
            rows.item(heading).innerText() != QLatin1String("Worked Station"))
         ++heading;
     if (heading == rows.length())
-        throw PageCheckFailure(failure, Ie.FailureReason());
+        throw PageCheckFailure(failure, LoadFailureReason());
 
-    QsoDetailList details;
+    DetailPageCache::Rows details;
     const int count = rows.length();
     for (int i = heading + 1; i < count; ++i) {
         const HtmlElementList cells = rows.item(i).getElementsByTagName(QStringLiteral("TD"));
         if (cells.length() == 3)
-            details.SetValue(ToAnsi(cells.item(0).innerText()), ToAnsi(cells.item(2).innerText()));
+            details.append({ToAnsi(cells.item(0).innerText()), ToAnsi(cells.item(2).innerText())});
     }
     return details;
 }

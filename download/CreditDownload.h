@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download/DetailPageCache.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
@@ -16,6 +18,9 @@ class QsoDetailList;
 // its pages through the loader it is given (which keeps the login between downloads) and
 // reports through report. RequestAbort() stops it at its next checkpoint; the records read so
 // far are saved.
+//
+// What each detail page gave is kept in the account's DetailPageCache, so that a later
+// download loads only the detail pages it has not read before.
 class CreditDownload
 {
 public:
@@ -25,10 +30,18 @@ public:
     // The account, and the site's base address as the settings file gives it (checked at each
     // use, so that a wrong one is logged as the failed login).
     void SetAccount(const QString& user, const QString& password, const QString& baseAddress);
+    // How long a second of the waits after a refusal lasts (the settings' RetryWaitMsPerSecond).
+    void SetRetryWaitMsPerSecond(int milliseconds) { retryWaitMsPerSecond = milliseconds; }
+
+    enum class Pages
+    {
+        NotReadBefore, // the detail pages of the cache are taken from it
+        All            // every detail page is loaded again (and the cache refilled)
+    };
 
     // The whole download into creditFile. Errors of single pages are logged and the download
     // goes on; an error saving the file is raised.
-    void DownloadCredits(const QString& creditFile);
+    void DownloadCredits(const QString& creditFile, Pages pages = Pages::NotReadBefore);
 
     // True from the start of DownloadCredits until it returns or an abort is requested.
     bool Busy() const { return busy; }
@@ -36,13 +49,15 @@ public:
     // Why the last download's login failed, as logged; empty when it did not fail.
     const QString& LoginError() const { return loginError; }
 
-    // The steps of the download, each raising on a page that fails its test.
+    // The steps of the download, each raising on a page that fails its test. During a download
+    // LoadPage loads a page that LoTW refused again after a wait, at most four times, and one
+    // that timed out once more.
     void LoginToLotw();
     void LoadPage(const QString& address, const QByteArray* postData = nullptr);
     void ReadCreditList(int awardIndex);
     void ReadQsoDetail(int linkIndex);
-    // The labelled rows of one detail page.
-    QsoDetailList DetailRows(const QByteArray& link);
+    // The labelled rows of one detail page, in page order, as they go to QsoDetailList.
+    DetailPageCache::Rows DetailRows(const QByteArray& link);
 
     std::unique_ptr<CreditLinkList> CreditLinks;
     std::unique_ptr<QsoDetailList> QsoDetails;
@@ -51,6 +66,13 @@ public:
 private:
     QString BaseAddress() const;
     void LogError(const QByteArray& prefix, const std::exception& error);
+    void LoadOnce(const QString& address, const QByteArray* postData);
+    void WaitBeforeRetry(int seconds); // ends at once on an abort
+    QString LoadFailureReason() const;
+    void TakeCredit(const DetailPageCache::Rows& rows);
+    // Opens the account's cache; returns the note for the log ("" when there is none).
+    QByteArray OpenCache(bool listsComplete, Pages pages);
+    void SaveCache();
 
     IPageLoader& Ie;
     IJobReport& report;
@@ -58,5 +80,9 @@ private:
     QString password;
     QString baseAddress;
     bool busy = false;
+    int retryWaitMsPerSecond = 1000;
     QString loginError;
+    std::unique_ptr<DetailPageCache> cache; // of the download running
+    bool cacheChanged = false;
+    bool cacheSaveFailed = false;
 };

@@ -8,6 +8,7 @@ namespace {
 
 const QString Section = QStringLiteral("Settings");
 constexpr int DefaultPageTimeoutSeconds = 60;
+constexpr int DefaultRetryWaitMsPerSecond = 1000;
 const char* const DefaultLotwBaseAddress = "https://lotw.arrl.org";
 
 } // namespace
@@ -18,18 +19,31 @@ QString LotwBaseAddressSetting(const QString& settingsPath)
                          QString::fromLatin1(DefaultLotwBaseAddress));
 }
 
-int PageTimeoutSetting(const QString& settingsPath)
+namespace {
+
+int PositiveNumberSetting(const QString& settingsPath, const QString& key, int fallback)
 {
     try {
         bool ok = false;
-        const int configured =
-            IniReadString(settingsPath, Section, QStringLiteral("PageTimeout"), {})
-                .trimmed()
-                .toInt(&ok);
+        const int configured = IniReadString(settingsPath, Section, key, {}).trimmed().toInt(&ok);
         if (ok && configured > 0)
             return configured;
     } catch (const std::exception&) {
         // An unreadable settings file is reported where the other settings are read.
     }
-    return DefaultPageTimeoutSeconds;
+    return fallback;
+}
+
+} // namespace
+
+int PageTimeoutSetting(const QString& settingsPath)
+{
+    return PositiveNumberSetting(settingsPath, QStringLiteral("PageTimeout"),
+                                 DefaultPageTimeoutSeconds);
+}
+
+int RetryWaitMsPerSecondSetting(const QString& settingsPath)
+{
+    return PositiveNumberSetting(settingsPath, QStringLiteral("RetryWaitMsPerSecond"),
+                                 DefaultRetryWaitMsPerSecond);
 }

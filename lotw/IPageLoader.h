@@ -23,4 +23,14 @@ public:
     // Empty when the last load delivered a successful page; else why not, e.g.
     // "connection timed out", "HTTP 500 Internal Server Error", or the TLS error.
     virtual QString FailureReason() const = 0;
+
+    // How the last load ended on the wire, for a caller that tries refused pages again.
+    struct Outcome
+    {
+        int HttpStatus = 0;          // 0 when no answer came
+        int RetryAfterSeconds = -1;  // a Retry-After header in seconds; -1 when none
+        bool ConnectionLost = false; // reset or closed before an answer
+        bool TimedOut = false;
+    };
+    virtual Outcome LastOutcome() const { return {}; }
 };

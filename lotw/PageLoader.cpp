@@ -71,6 +71,7 @@ void PageLoader::Navigate(const QUrl& address, const QByteArray* postBody)
     DropCurrent();
     readyState = 1;
     failureReason.clear();
+    outcome = {};
     tlsErrors.clear();
 
     QNetworkRequest request(address);
@@ -129,6 +130,15 @@ void PageLoader::Finished(QNetworkReply* reply)
         return;
     current = nullptr;
     failureReason = ReasonFor(reply);
+    outcome.HttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    bool seconds = false;
+    const int retryAfter = reply->rawHeader("Retry-After").trimmed().toInt(&seconds);
+    outcome.RetryAfterSeconds = seconds && retryAfter >= 0 ? retryAfter : -1;
+    outcome.ConnectionLost =
+        outcome.HttpStatus == 0 && (reply->error() == QNetworkReply::RemoteHostClosedError ||
+                                    reply->error() == QNetworkReply::ProxyConnectionClosedError);
+    outcome.TimedOut = reply->error() == QNetworkReply::TimeoutError ||
+                       reply->error() == QNetworkReply::OperationCanceledError;
     const QByteArray body = reply->readAll();
     const QByteArray contentType = reply->rawHeader("Content-Type");
     const QUrl address = reply->url();

@@ -27,6 +27,7 @@ public:
     int ReadyState() const override { return readyState; }
     std::shared_ptr<HtmlDocument> Document() const override { return document; }
     QString FailureReason() const override { return failureReason; }
+    Outcome LastOutcome() const override { return outcome; }
 
 private:
     void Finished(QNetworkReply* reply);
@@ -39,5 +40,6 @@ private:
     int readyState = 4;
     std::shared_ptr<HtmlDocument> document;
     QString failureReason;
+    Outcome outcome;
     QStringList tlsErrors; // of the load running now
 };

@@ -6,6 +6,8 @@
 
 DownloadTestWindow::DownloadTestWindow(const QString& lotwBaseAddress, const QStringList& settings)
 {
+    // A cache folder of its own, so that no other test's saved detail pages are taken.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath("cache")));
     QFile ini(dir.filePath("dxcc-credits.ini"));
     ini.open(QIODevice::WriteOnly);
     ini.write("[Settings]\r\nLotwBaseAddress=" + lotwBaseAddress.toUtf8() + "\r\n");

@@ -120,7 +120,12 @@ class TestCli : public QObject
     }
 
 private slots:
-    void init() { dir = std::make_unique<QTemporaryDir>(); }
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        // The cache of detail pages of this test's runs only (the program's and the window's).
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Path("cache")));
+    }
 
     // The same credit file bytes and log lines as the window's download.
     void downloadAsTheWindow()
@@ -264,8 +269,8 @@ private slots:
         QTest::newRow("broken logbook")
             << QStringList{"write", "--settings", "%D/cli.ini", "--logbook", "%D/cli.ini"} << 1
             << "";
-        QTest::newRow("bad option") << QStringList{"write", "--settings", "%D/cli.ini", "--full"}
-                                    << 2 << "Unknown option 'full'.\n";
+        QTest::newRow("bad option") << QStringList{"write", "--settings", "%D/cli.ini", "--fast"}
+                                    << 2 << "Unknown option 'fast'.\n";
     }
 
     void badInputs()
@@ -302,6 +307,40 @@ private slots:
         const Result version = Run({"--version"});
         QCOMPARE(version.status, 0);
         QCOMPARE(version.out, QByteArray("DXCC Credits " DXCC_VERSION "\n"));
+    }
+
+    // A download takes the detail pages read before from the cache; --full loads every one.
+    void fullDownload()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        const QString ini = Settings({"Call=K1ABC", "AdifFile=" + Path("credits.adi"),
+                                      "LotwBaseAddress=" + server.BaseAddress()});
+        const auto detailPages = [&server](qsizetype from) {
+            qsizetype count = 0;
+            for (const QByteArray& request : server.Requests().mid(from))
+                count += request.toLower().contains("qsodetail?") ? 1 : 0;
+            return count;
+        };
+        const QStringList arguments{"download", "--settings", ini, "--password-stdin"};
+        QCOMPARE(Run(arguments, "s3cret pass&word\n").status, 0);
+        const QByteArray credits = Bytes(Path("credits.adi"));
+        QCOMPARE(detailPages(0), 7);
+
+        qsizetype before = server.Requests().size();
+        const Result again = Run(arguments, "s3cret pass&word\n");
+        QCOMPARE(again.status, 0);
+        QVERIFY(again.OutLines().contains("7 of them were read before; 0 detail pages to load."));
+        QCOMPARE(detailPages(before), 0);
+        QCOMPARE(Bytes(Path("credits.adi")), credits);
+
+        before = server.Requests().size();
+        const Result full = Run(arguments + QStringList{"--full"}, "s3cret pass&word\n");
+        QCOMPARE(full.status, 0);
+        QVERIFY(full.OutLines().contains("    W1AW"));
+        QVERIFY(full.OutLines().filter("read before").isEmpty());
+        QCOMPARE(detailPages(before), 7);
+        QCOMPARE(Bytes(Path("credits.adi")), credits);
     }
 
     // Ctrl-C during a download acts as "Abort": the records read so far are saved.

@@ -42,19 +42,22 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("job");
         QTest::addColumn<QStringList>(
-            "values"); // settings, given, credit file, logbook, user, stdin
+            "values"); // settings, given, credit file, logbook, user, stdin, full
         QTest::newRow("defaults") << QStringList{"download"} << "download"
-                                  << QStringList{DefaultSettings, "0", "", "", "", "0"};
+                                  << QStringList{DefaultSettings, "0", "", "", "", "0", "0"};
         QTest::newRow("all given")
             << QStringList{"write",     "--settings", "s.ini",  "--credit-file", "c.adi",
                            "--logbook", "l.mdb",      "--user", "N0CALL"}
-            << "write" << QStringList{"s.ini", "1", "c.adi", "l.mdb", "N0CALL", "0"};
+            << "write" << QStringList{"s.ini", "1", "c.adi", "l.mdb", "N0CALL", "0", "0"};
         QTest::newRow("options before the command")
             << QStringList{"--logbook=l.mdb", "verify"} << "verify"
-            << QStringList{DefaultSettings, "0", "", "l.mdb", "", "0"};
+            << QStringList{DefaultSettings, "0", "", "l.mdb", "", "0", "0"};
         QTest::newRow("password from standard input")
             << QStringList{"download", "--password-stdin"} << "download"
-            << QStringList{DefaultSettings, "0", "", "", "", "1"};
+            << QStringList{DefaultSettings, "0", "", "", "", "1", "0"};
+        QTest::newRow("every page again")
+            << QStringList{"download", "--full"} << "download"
+            << QStringList{DefaultSettings, "0", "", "", "", "0", "1"};
     }
 
     void options()
@@ -67,9 +70,10 @@ private slots:
         const CliOptions& o = *line.Options();
         const QStringList jobs{"download", "verify", "write"};
         QCOMPARE(jobs.value(int(o.job)), job);
-        QCOMPARE(QStringList({o.settingsPath, QString::number(o.settingsGiven), o.creditFile,
-                              o.logbook, o.user, QString::number(o.passwordStdin)}),
-                 values);
+        QCOMPARE(
+            QStringList({o.settingsPath, QString::number(o.settingsGiven), o.creditFile, o.logbook,
+                         o.user, QString::number(o.passwordStdin), QString::number(o.everyPage)}),
+            values);
     }
 
     void refusals_data()
@@ -90,6 +94,8 @@ private slots:
         QTest::newRow("password option of a check")
             << QStringList{"verify", "--password-stdin"} << 2
             << "--password-stdin is only for download.";
+        QTest::newRow("full download option of a check")
+            << QStringList{"write", "--full"} << 2 << "--full is only for download.";
         QTest::newRow("password as an argument")
             << QStringList{"download", "--password", "x"} << 2 << "Unknown option 'password'.";
     }

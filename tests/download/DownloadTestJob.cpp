@@ -7,7 +7,10 @@
 #include <exception>
 
 DownloadTestJob::DownloadTestJob(const QString& lotwBaseAddress, const QStringList& settings)
+    : lotwBaseAddress(lotwBaseAddress)
 {
+    // A cache folder of its own, so that no other test's saved detail pages are taken.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath("cache")));
     settingsPath = dir.filePath("dxcc-credits.ini");
     QFile ini(settingsPath);
     ini.open(QIODevice::WriteOnly);
@@ -17,6 +20,7 @@ DownloadTestJob::DownloadTestJob(const QString& lotwBaseAddress, const QStringLi
     ini.close();
     loader = std::make_unique<PageLoader>(PageTimeoutSetting(settingsPath));
     job = std::make_unique<CreditDownload>(*loader, report);
+    job->SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(settingsPath));
     creditFile = CreditFilePath();
 }
 
@@ -25,10 +29,15 @@ void DownloadTestJob::Fill(const QString& user, const QString& password)
     job->SetAccount(user, password, LotwBaseAddressSetting(settingsPath));
 }
 
-bool DownloadTestJob::Download()
+QString DownloadTestJob::CachePath(const QByteArray& user) const
+{
+    return DetailPageCache::DefaultPath(user, lotwBaseAddress);
+}
+
+bool DownloadTestJob::Download(CreditDownload::Pages pages)
 {
     try {
-        job->DownloadCredits(creditFile);
+        job->DownloadCredits(creditFile, pages);
     } catch (const std::exception& e) {
         Errors << QString::fromUtf8(e.what());
     }

@@ -25,7 +25,10 @@ public:
     void Fill(const QString& user, const QString& password);
     void SetCreditFile(const QString& path) { creditFile = path; }
     // Runs the download; true once it has returned (an error is kept in Errors).
-    bool Download();
+    bool Download(CreditDownload::Pages pages = CreditDownload::Pages::NotReadBefore);
+    // Where the download keeps the detail pages of that account (in the job's own folder).
+    QString CachePath(const QByteArray& user) const;
+    QString FolderPath(const QString& name) const { return dir.filePath(name); }
 
     QString CreditFilePath() const;
     void WriteCreditFile(const QByteArray& bytes);
@@ -36,6 +39,7 @@ public:
 
 private:
     QTemporaryDir dir;
+    QString lotwBaseAddress;
     QString settingsPath;
     QString creditFile;
     std::unique_ptr<PageLoader> loader;

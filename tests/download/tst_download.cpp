@@ -155,12 +155,14 @@ private slots:
             << QStringList{"--blank-page", "/lotwuser/default"} << QStringList() << "K1ABC"
             << Password << loginFailed + QByteArrayList{"  Login failed: Page download failed"}
             << unchanged << 0 << 1;
+        // A page that timed out is asked for once more, while the server still answers the
+        // first request (the request log marks the second "OVERLAP").
         QTest::newRow("login timed out")
             << QStringList{"--slow-page", "/lotwuser/default", "3"} << slowTimeout << "K1ABC"
             << Password
             << loginFailed + QByteArrayList{"  Login failed: Page download failed",
                                             "    Reason: connection timed out"}
-            << unchanged << 0 << 1;
+            << unchanged << 0 << 2;
         QTest::newRow("account without credits")
             << QStringList() << QStringList() << "K3EMPTY"
             << "empty" << loggedIn + ListTexts() + QByteArrayList{FoundText(0)} << unchanged << 0
@@ -207,7 +209,7 @@ private slots:
                    DetailTexts(
                        {{"PY2AAA",
                          {pageFailed + "qsodetail?qso=4100", "    Reason: connection timed out"}}})
-            << CreditFileWithout({"PY2AAA"}) << 7 << 25;
+            << CreditFileWithout({"PY2AAA"}) << 7 << 26;
     }
 
     void failures()
@@ -243,19 +245,27 @@ private slots:
         QVERIFY(!run.Job().Busy());
     }
 
-    // A connection that closes without an answer: the reason is the network's own text.
+    // A connection that always closes without an answer: tried again after each wait, then the
+    // page fails; the reason is the network's own text.
     void droppedConnection()
     {
         SampleServerProcess server;
         QCOMPARE(server.Start({"--drop", "qso=60"}), QString());
-        DownloadTestJob run(server.BaseAddress());
+        DownloadTestJob run(server.BaseAddress(), {"RetryWaitMsPerSecond=1"});
         run.Fill("K1ABC", Password);
         QVERIFY(run.Download());
         const QStringList lines = run.LogLines();
         const QString failed = "  Error:    Page download failed. URL: " + server.BaseAddress() +
                                "/lotwuser/qsodetail?qso=60";
         const qsizetype at = lines.indexOf(failed);
-        QVERIFY2(at > 0 && at + 2 < lines.size(), qPrintable(lines.join('\n')));
+        QVERIFY2(at > 4 && at + 2 < lines.size(), qPrintable(lines.join('\n')));
+        for (int i = 0; i < 4; ++i) {
+            const QString wait = lines[at - 4 + i];
+            QVERIFY2(wait.startsWith("    LoTW is busy (") &&
+                         wait.endsWith(QStringLiteral("); trying again in %1 s.")
+                                           .arg(QList<int>{5, 15, 45, 120}[i])),
+                     qPrintable(wait));
+        }
         QVERIFY2(lines[at + 1].startsWith("    Reason: ") && lines[at + 1].size() > 12,
                  qPrintable(lines[at + 1]));
         QCOMPARE(lines[at + 2], QString("    XE1ZZZ"));

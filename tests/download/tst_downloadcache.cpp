@@ -1,0 +1,271 @@
+#include "DownloadExpectations.h"
+#include "DownloadTestJob.h"
+#include "SampleServerProcess.h"
+
+#include "adif/CreditLinkList.h"
+#include "download/DetailPageCache.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtTest>
+
+#include <stdexcept>
+
+// A download after a download: the detail pages read before come from the cache, the credit
+// file stays the one a full download writes, and the cache follows the credit lists.
+using PageLines = QMap<QByteArray, QByteArrayList>;
+
+class TestDownloadCache : public QObject
+{
+    Q_OBJECT
+
+    static constexpr const char* Password = "s3cret pass&word";
+
+    // K1ABC's detail pages in the order of their links, with the call each credits.
+    static QByteArrayList DetailTargets()
+    {
+        return {"/lotwuser/qsodetail?qso=1001", "/lotwuser/qsodetail?qso=205",
+                "/lotwuser/qsodetail?qso=33",   "/lotwuser/qsodetail?qso=4100",
+                "/lotwuser/qsodetail?qso=60",   "/lotwuser/qsodetail?qso=7",
+                "/lotwuser/QSODetail?QSO=88"};
+    }
+    static QByteArray CallOf(const QByteArray& target)
+    {
+        static const QByteArrayList calls{"W1AW",   "G4'XYZ", "SP9XYZ", "PY2AAA",
+                                          "VK9XZZ", "XE1ZZZ", "ZS1ZZZ"};
+        return calls.value(DetailTargets().indexOf(target));
+    }
+
+    static QByteArray FullCreditFile()
+    {
+        QFile file(QStringLiteral(DXCC_TEST_DATA "/download/credits-K1ABC.adi"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("missing test data credits-K1ABC.adi");
+        return file.readAll();
+    }
+
+    // The detail pages among the requests, by their targets.
+    static QByteArrayList DetailRequests(const QByteArrayList& requests)
+    {
+        QByteArrayList targets;
+        for (const QByteArray& request : requests) {
+            const QByteArray target = request.split('\t').value(1);
+            if (target.toLower().contains("qsodetail?"))
+                targets << target;
+        }
+        return targets;
+    }
+
+    // The pane's lines of a K1ABC download that loads the given detail pages; note is the line
+    // after "credits found." (none when empty), pageLines the lines of each page loaded.
+    static QStringList LogOf(const QByteArray& note, const QByteArrayList& loaded,
+                             const PageLines& pageLines = {})
+    {
+        QByteArrayList texts = LoggedInTexts() + ListTexts();
+        if (note.isEmpty())
+            texts << FoundText(7);
+        else
+            texts << "\r7 credits found." << note + "\r\r";
+        texts << "Downloading QSO data...\r";
+        for (const QByteArray& target : loaded)
+            texts << pageLines.value(target, {"    " + CallOf(target)});
+        texts << "\rSaving ADIF..."
+              << "Done";
+        return PaneLines(texts);
+    }
+
+    static QByteArray Link(const SampleServerProcess& server, const QByteArray& target)
+    {
+        return server.BaseAddress().toLatin1() + target;
+    }
+
+    static void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+private slots:
+    // What the second of two downloads loads, after the cache was changed between them.
+    void secondDownload_data()
+    {
+        QTest::addColumn<QStringList>("serverArguments");
+        QTest::addColumn<QString>("between"); // what happens to the cache file in between
+        QTest::addColumn<bool>("everyPage");
+        QTest::addColumn<QByteArray>("note");
+        QTest::addColumn<QByteArrayList>("loaded"); // detail pages of the second download
+        QTest::addColumn<PageLines>("pageLines");
+
+        const QByteArrayList all = DetailTargets();
+        QTest::newRow("nothing new")
+            << QStringList() << "" << false
+            << QByteArray("7 of them were read before; 0 detail pages to load.") << QByteArrayList()
+            << PageLines();
+        QTest::newRow("three new credits")
+            << QStringList() << "forget three" << false
+            << QByteArray("4 of them were read before; 3 detail pages to load.")
+            << QByteArrayList{all[1], all[4], all[6]} << PageLines();
+        const QByteArray failed = "  Error:    Page download failed. URL: %BASE%" + all[1];
+        QTest::newRow("a failed page is not kept")
+            << QStringList{"--fail-500", "qso=205"} << "" << false
+            << QByteArray("6 of them were read before; 1 detail pages to load.")
+            << QByteArrayList{all[1]}
+            << PageLines{{all[1], {failed, "    Reason: HTTP 500 Internal Server Error"}}};
+        QTest::newRow("damaged cache")
+            << QStringList() << "damage" << false
+            << QByteArray("The saved detail pages could not be used (it is damaged); all detail "
+                          "pages are loaded again.")
+            << all << PageLines();
+        QTest::newRow("cache of another account")
+            << QStringList() << "other account" << false
+            << QByteArray("The saved detail pages could not be used (it belongs to another "
+                          "account or server); all detail pages are loaded again.")
+            << all << PageLines();
+        QTest::newRow("every page again")
+            << QStringList() << "" << true << QByteArray() << all << PageLines();
+    }
+
+    void secondDownload()
+    {
+        QFETCH(QStringList, serverArguments);
+        QFETCH(QString, between);
+        QFETCH(bool, everyPage);
+        QFETCH(QByteArray, note);
+        QFETCH(QByteArrayList, loaded);
+        QFETCH(PageLines, pageLines);
+
+        SampleServerProcess server;
+        QCOMPARE(server.Start(serverArguments), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        QVERIFY(run.Download());
+        const QByteArray firstFile = run.CreditFile();
+        const qsizetype firstRequests = server.Requests().size();
+        const QString cachePath = run.CachePath("K1ABC");
+        QVERIFY(QFile::exists(cachePath));
+
+        if (between == "forget three") {
+            CreditLinkList kept;
+            for (int i : {0, 2, 3, 5})
+                kept.Add(Link(server, DetailTargets()[i]));
+            DetailPageCache cache(cachePath, "K1ABC", server.BaseAddress());
+            QCOMPARE(cache.Load(), QString());
+            cache.KeepOnly(kept);
+            cache.Save();
+        } else if (between == "damage") {
+            QFile file(cachePath);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(file.size() / 2);
+            file.write("\xff\xfe");
+        } else if (between == "other account") {
+            DetailPageCache other(cachePath, "K2XYZ", server.BaseAddress());
+            other.Store(Link(server, DetailTargets()[0]), {{"Worked", "N0CALL"}});
+            other.Save();
+        }
+
+        run.report.ProgressValues.clear();
+        QVERIFY(run.Download(everyPage ? CreditDownload::Pages::All
+                                       : CreditDownload::Pages::NotReadBefore));
+        QCOMPARE(run.Errors, QStringList());
+        QStringList expected = LogOf(note, loaded, pageLines);
+        expected.replaceInStrings("%BASE%", server.BaseAddress());
+        QCOMPARE(run.LogLines(), expected);
+        const QByteArrayList requests = server.Requests().mid(firstRequests);
+        QCOMPARE(requests.size(), 1 + 17 + loaded.size()); // login, lists, detail pages
+        QCOMPARE(DetailRequests(requests), loaded);
+        QCOMPARE(run.CreditFile(), firstFile);
+        QCOMPARE(run.report.ProgressValues, ProgressThrough(7)); // every credit counts
+
+        // Now every page that did not fail is kept: a third download loads no other.
+        const qsizetype secondRequests = server.Requests().size();
+        QVERIFY(run.Download());
+        QCOMPARE(DetailRequests(server.Requests().mid(secondRequests)),
+                 serverArguments.isEmpty() ? QByteArrayList() : QByteArrayList{loaded});
+        QCOMPARE(run.CreditFile(), firstFile);
+    }
+
+    // A credit that LoTW withdrew leaves the file and the cache, though the cache has its page.
+    void withdrawnCredit()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        QVERIFY(run.Download());
+        const QByteArray withdrawn = Link(server, "/lotwuser/qsodetail?qso=999");
+        {
+            DetailPageCache cache(run.CachePath("K1ABC"), "K1ABC", server.BaseAddress());
+            QCOMPARE(cache.Load(), QString());
+            QCOMPARE(cache.Count(), 7);
+            cache.Store(withdrawn, {{"Worked", "OX3WDR"},
+                                    {"Date/Time", "2001-02-03 04:05:06"},
+                                    {"Band", "20M"},
+                                    {"Mode", "CW"}});
+            cache.Save();
+        }
+
+        QVERIFY(run.Download());
+        QCOMPARE(run.LogLines(), LogOf("7 of them were read before; 0 detail pages to load.", {}));
+        QCOMPARE(run.CreditFile(), FullCreditFile());
+        DetailPageCache cache(run.CachePath("K1ABC"), "K1ABC", server.BaseAddress());
+        QCOMPARE(cache.Load(), QString());
+        QCOMPARE(cache.Count(), 7);
+        QVERIFY(!cache.Find(withdrawn));
+    }
+
+    // An aborted download keeps the pages it read; the next one loads only the others.
+    void abortedThenResumed()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        run.report.OnPending = [&] {
+            if (run.Job().Busy() && run.report.Texts.contains("    SP9XYZ"))
+                run.Job().RequestAbort();
+        };
+        QVERIFY(run.Download());
+        QCOMPARE(run.CreditFile().count("<EOR>"), 4); // the page being read is still taken
+
+        run.report.OnPending = nullptr;
+        QVERIFY(run.Download());
+        const QByteArrayList all = DetailTargets();
+        QCOMPARE(run.LogLines(),
+                 LogOf("4 of them were read before; 3 detail pages to load.", all.mid(4)));
+        QCOMPARE(DetailRequests(server.Requests()), all); // each page once in all
+        QCOMPARE(run.CreditFile(), FullCreditFile());
+    }
+
+    // A cache that cannot be written costs one log line; the credit file is still saved.
+    void cacheNotWritable()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        const QString blocker = run.FolderPath("not-a-folder");
+        WriteFile(blocker, "a file where the cache folder would be");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
+        QVERIFY(run.Download());
+
+        QCOMPARE(run.Errors, QStringList());
+        const QStringList lines = run.LogLines();
+        const QStringList failures = lines.filter("could not be updated");
+        QCOMPARE(failures,
+                 QStringList{"The saved detail pages could not be updated: Cannot create file " +
+                             run.CachePath("K1ABC")});
+        QCOMPARE(lines.mid(lines.indexOf(failures[0]) - 1),
+                 QStringList({"    ZS1ZZZ", failures[0], "", "Saving ADIF...", "Done"}));
+        QCOMPARE(run.CreditFile(), FullCreditFile());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TestDownloadCache test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_downloadcache.moc"
