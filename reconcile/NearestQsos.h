@@ -1,0 +1,34 @@
+#pragma once
+
+#include "logbook/LogbookQso.h"
+#include "reconcile/CreditFacts.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// Finds the QSOs of the logbook nearest to a credit: those with the same home call (see
+// HomeCall), and those of the same DXCC entity, band and mode group that begin within a day of
+// it; ordered by how many of call, band, mode, time and entity agree, then by time distance.
+// Built from all rows at once, when the first credit needs a look.
+class NearestQsos
+{
+public:
+    explicit NearestQsos(const std::vector<LogbookQso>& qsos);
+
+    // Positions in the vector given to the constructor, nearest first, at most `count`.
+    std::vector<std::size_t> Find(const CreditFacts& credit, std::size_t count) const;
+    // The station callsign most rows of the logbook carry; empty when none does.
+    QString CommonStationCallsign() const;
+
+private:
+    int Agreement(const CreditFacts& credit, const LogbookQso& qso) const;
+
+    const std::vector<LogbookQso>& Qsos;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ByCall; // (home-call hash, position)
+    std::vector<std::pair<qint64, double>> EntityKeys;           // (DXCCID, begin) of ByEntity
+    std::vector<std::uint32_t> ByEntity; // rows with DXCCID and begin, by (DXCCID, begin)
+};
