@@ -28,6 +28,7 @@ void TMainForm::RunDownload()
 
 void TMainForm::ReconcileLogbook(bool CheckOnly)
 {
+    reconciliation->SetAccountCall(userEdit->text());
     reconciliation->ReconcileLogbook(creditFileEdit->text(), logbookEdit->text(), CheckOnly);
 }
 

@@ -18,4 +18,5 @@ struct CliOptions
     QString logbook;
     QString user;
     bool passwordStdin = false;
+    bool noReport = false; // verify and write without the report of the credits that need a look
 };

@@ -54,7 +54,11 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         QStringLiteral("password-stdin"),
         QStringLiteral("Read the LoTW password from the first line of standard input (default: "
                        "the secret storage entry of the settings file)."));
-    parser.addOptions({settings, creditFile, logbook, user, passwordStdin});
+    const QCommandLineOption noReport(
+        QStringLiteral("no-report"),
+        QStringLiteral("Verify and write: leave out the report of the credits that need a look "
+                       "(<credit file>-mismatches.csv)."));
+    parser.addOptions({settings, creditFile, logbook, user, passwordStdin, noReport});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -99,6 +103,7 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     parsed.logbook = parser.value(logbook);
     parsed.user = parser.value(user);
     parsed.passwordStdin = parser.isSet(passwordStdin);
+    parsed.noReport = parser.isSet(noReport);
     if (parsed.job != CliOptions::Job::Download && parsed.passwordStdin) {
         Refuse(QStringLiteral("--password-stdin is only for download."));
         return;
