@@ -23,8 +23,8 @@ QStringView HomeCall(QStringView call)
         return call;
     QStringView best, longest;
     for (const QStringView part : call.tokenize(u'/')) {
-        if (part.size() >= longest.size())
-            longest = part.size() > longest.size() || longest.isEmpty() ? part : longest;
+        if (part.size() > longest.size())
+            longest = part;
         if (LooksLikeCall(part) && part.size() >= best.size())
             best = part;
     }

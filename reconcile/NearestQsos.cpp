@@ -12,11 +12,28 @@
 
 namespace {
 
+constexpr std::uint32_t HashStart = 2166136261u;
+
+std::uint32_t HashStep(std::uint32_t hash, QChar c)
+{
+    char16_t u = c.unicode();
+    u = u >= u'a' && u <= u'z' ? char16_t(u - 32) : u < 128 ? u : c.toUpper().unicode();
+    return (hash ^ u) * 16777619u;
+}
+
 std::uint32_t CallHash(QStringView call)
 {
-    std::uint32_t hash = 2166136261u;
-    for (const QChar c : HomeCall(call))
-        hash = (hash ^ c.toUpper().unicode()) * 16777619u;
+    // Most calls have neither a slash nor blanks: one pass over them.
+    std::uint32_t hash = HashStart;
+    for (const QChar c : call) {
+        if (c == u'/' || c.isSpace()) {
+            hash = HashStart;
+            for (const QChar h : HomeCall(call))
+                hash = HashStep(hash, h);
+            return hash;
+        }
+        hash = HashStep(hash, c);
+    }
     return hash;
 }
 
@@ -36,21 +53,28 @@ double Distance(const CreditFacts& credit, const LogbookQso& qso)
 
 NearestQsos::NearestQsos(const std::vector<LogbookQso>& qsos) : Qsos(qsos)
 {
+    const auto entity = [](const LogbookQso& qso) -> qint64 {
+        if (!qso.Dxcc || *qso.Dxcc < 0 || *qso.Dxcc >= EntityLimit || !qso.QsoBegin ||
+            std::isnan(*qso.QsoBegin))
+            return -1;
+        return *qso.Dxcc;
+    };
     ByCall.reserve(qsos.size());
+    EntityStart.assign(EntityLimit + 1, 0);
     for (std::size_t i = 0; i < qsos.size(); ++i) {
         const LogbookQso& qso = qsos[i];
         if (qso.Call)
-            ByCall.emplace_back(CallHash(*qso.Call), std::uint32_t(i));
-        if (qso.Dxcc && qso.QsoBegin && !std::isnan(*qso.QsoBegin))
-            ByEntity.push_back(std::uint32_t(i));
+            ByCall.push_back(std::uint64_t(CallHash(*qso.Call)) << 32 | i);
+        if (const qint64 e = entity(qso); e >= 0)
+            ++EntityStart[std::size_t(e) + 1];
     }
     std::sort(ByCall.begin(), ByCall.end());
-    const auto key = [&](std::uint32_t i) { return std::pair(*qsos[i].Dxcc, *qsos[i].QsoBegin); };
-    std::sort(ByEntity.begin(), ByEntity.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
-    EntityKeys.reserve(ByEntity.size());
-    for (const std::uint32_t i : ByEntity)
-        EntityKeys.push_back(key(i));
+    std::partial_sum(EntityStart.begin(), EntityStart.end(), EntityStart.begin());
+    EntityRows.resize(EntityStart.back());
+    std::vector<std::uint32_t> next(EntityStart.begin(), EntityStart.end() - 1);
+    for (std::size_t i = 0; i < qsos.size(); ++i)
+        if (const qint64 e = entity(qsos[i]); e >= 0)
+            EntityRows[next[std::size_t(e)]++] = {*qsos[i].QsoBegin, std::uint32_t(i)};
 }
 
 int NearestQsos::Agreement(const CreditFacts& credit, const LogbookQso& qso) const
@@ -65,24 +89,24 @@ int NearestQsos::Agreement(const CreditFacts& credit, const LogbookQso& qso) con
 std::vector<std::size_t> NearestQsos::Find(const CreditFacts& credit, std::size_t count) const
 {
     std::vector<std::size_t> found;
-    const std::uint32_t hash = CallHash(credit.Call);
+    const std::uint64_t hash = CallHash(credit.Call);
     const QStringView home = HomeCall(credit.Call);
-    const auto calls =
-        std::equal_range(ByCall.begin(), ByCall.end(), std::pair(hash, 0u),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto it = calls.first; it != calls.second; ++it)
-        if (HomeCall(*Qsos[it->second].Call).compare(home, Qt::CaseInsensitive) == 0)
-            found.push_back(it->second);
-    if (credit.Dxcc) {
+    for (auto it = std::lower_bound(ByCall.begin(), ByCall.end(), hash << 32);
+         it != ByCall.end() && *it >> 32 == hash; ++it) {
+        const std::size_t position = std::size_t(*it & 0xffffffffu);
+        if (HomeCall(*Qsos[position].Call).compare(home, Qt::CaseInsensitive) == 0)
+            found.push_back(position);
+    }
+    if (credit.Dxcc && *credit.Dxcc >= 0 && *credit.Dxcc < EntityLimit) {
         const QString group = ModeGroup(credit.Mode);
-        const auto from = std::lower_bound(EntityKeys.begin(), EntityKeys.end(),
-                                           std::pair(*credit.Dxcc, credit.Begin - 1.0));
-        const auto to = std::upper_bound(EntityKeys.begin(), EntityKeys.end(),
-                                         std::pair(*credit.Dxcc, credit.Begin + 1.0));
-        for (auto it = from; it != to; ++it) {
-            const LogbookQso& qso = Qsos[ByEntity[std::size_t(it - EntityKeys.begin())]];
+        const std::size_t e = std::size_t(*credit.Dxcc);
+        for (std::size_t r = EntityStart[e]; r < EntityStart[e + 1]; ++r) {
+            const Timed& row = EntityRows[r];
+            if (std::abs(row.Begin - credit.Begin) > 1.0)
+                continue;
+            const LogbookQso& qso = Qsos[row.Position];
             if (Same(qso.Band, credit.Band) && qso.Mode && ModeGroup(*qso.Mode) == group)
-                found.push_back(ByEntity[std::size_t(it - EntityKeys.begin())]);
+                found.push_back(row.Position);
         }
     }
     std::sort(found.begin(), found.end());
@@ -102,12 +126,28 @@ std::vector<std::size_t> NearestQsos::Find(const CreditFacts& credit, std::size_
 
 QString NearestQsos::CommonStationCallsign() const
 {
-    QHash<QString, int> counts;
-    for (const LogbookQso& qso : Qsos)
-        if (qso.StationCallsign && !qso.StationCallsign->isEmpty())
-            ++counts[*qso.StationCallsign]; // the texts are shared: no copy per row
+    // Equal texts read from the logbook mostly share their data: a run of the same text is
+    // counted without hashing it.
+    QHash<QString, qsizetype> counts;
+    const QString* run = nullptr;
+    qsizetype runLength = 0;
+    const auto closeRun = [&] {
+        if (run && !run->isEmpty())
+            counts[*run] += runLength;
+    };
+    for (const LogbookQso& qso : Qsos) {
+        const QString* text = qso.StationCallsign ? &*qso.StationCallsign : nullptr;
+        if (text && run && (text->constData() == run->constData() || *text == *run)) {
+            ++runLength;
+            continue;
+        }
+        closeRun();
+        run = text;
+        runLength = 1;
+    }
+    closeRun();
     QString common;
-    int most = 0;
+    qsizetype most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (it.value() > most || (it.value() == most && it.key() < common)) {
             common = it.key();

@@ -27,8 +27,17 @@ public:
 private:
     int Agreement(const CreditFacts& credit, const LogbookQso& qso) const;
 
+    struct Timed
+    {
+        double Begin;
+        std::uint32_t Position;
+    };
+
     const std::vector<LogbookQso>& Qsos;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ByCall; // (home-call hash, position)
-    std::vector<std::pair<qint64, double>> EntityKeys;           // (DXCCID, begin) of ByEntity
-    std::vector<std::uint32_t> ByEntity; // rows with DXCCID and begin, by (DXCCID, begin)
+    std::vector<std::uint64_t> ByCall; // home-call hash << 32 | position, sorted
+    // The rows with a begin time and a DXCCID below EntityLimit (the DXCC entity codes), of
+    // entity e in EntityRows[EntityStart[e], EntityStart[e + 1]).
+    static constexpr qint64 EntityLimit = 1024;
+    std::vector<std::uint32_t> EntityStart;
+    std::vector<Timed> EntityRows;
 };
