@@ -105,22 +105,24 @@ public:
     void Progress(int, int) override {}
 };
 
-// CPU milliseconds of the best of five "Verify" runs of the job alone, with or without the
-// report; the report's rows (without the header) go to `rows`.
-double VerifyMs(const QString& credits, const QString& logbook, bool withReport, int& rows)
+// CPU milliseconds of the best of seven "Verify" runs of the job alone without the report and
+// of seven with it, taken in turn so that a busy machine weighs on both alike; the report's rows
+// (without the header) go to `rows`.
+std::pair<double, double> VerifyMs(const QString& credits, const QString& logbook, int& rows)
 {
-    double best = 1e300;
-    for (int run = 0; run < 5; ++run) {
+    double best[2] = {1e300, 1e300};
+    for (int run = 0; run < 14; ++run) {
+        const bool withReport = run % 2 == 1;
         QuietReport report;
         CreditReconciliation job(report);
         job.SetWriteReport(withReport);
         const double cpu = CpuSeconds();
         job.ReconcileLogbook(credits, logbook, true);
-        best = std::min(best, (CpuSeconds() - cpu) * 1000);
+        best[withReport] = std::min(best[withReport], (CpuSeconds() - cpu) * 1000);
     }
     QFile file(MismatchReport::PathFor(credits));
     rows = file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) - 1 : 0;
-    return best;
+    return {best[0], best[1]};
 }
 
 void Check(int rc, sqlite3* db)
@@ -212,8 +214,7 @@ int main(int argc, char* argv[])
         SaveAdifLines(portable, portableCredits);
         for (const QString& file : {credits, portableCredits}) {
             int rows = 0;
-            const double without = VerifyMs(file, logbook, false, rows);
-            const double with = VerifyMs(file, logbook, true, rows);
+            const auto [without, with] = VerifyMs(file, logbook, rows);
             out << "program, Verify " << (file == credits ? "as made:   " : "10 % more: ")
                 << QString::number(without, 'f', 1) << " ms CPU without the report, "
                 << QString::number(with, 'f', 1) << " ms with it (+"
