@@ -31,6 +31,7 @@ void TMainForm::RunDownload(bool everyPage)
 
 void TMainForm::ReconcileLogbook(bool CheckOnly)
 {
+    reconciliation->SetAccountCall(userEdit->text());
     reconciliation->ReconcileLogbook(creditFileEdit->text(), logbookEdit->text(), CheckOnly);
 }
 

@@ -19,4 +19,5 @@ struct CliOptions
     QString user;
     bool passwordStdin = false;
     bool everyPage = false; // --full: every detail page again, also those read before
+    bool noReport = false; // verify and write without the report of the credits that need a look
 };

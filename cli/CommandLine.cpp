@@ -57,7 +57,11 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     const QCommandLineOption full(
         QStringLiteral("full"),
         QStringLiteral("Load every detail page again, also those a download read before."));
-    parser.addOptions({settings, creditFile, logbook, user, passwordStdin, full});
+    const QCommandLineOption noReport(
+        QStringLiteral("no-report"),
+        QStringLiteral("Verify and write: leave out the report of the credits that need a look "
+                       "(<credit file>-mismatches.csv)."));
+    parser.addOptions({settings, creditFile, logbook, user, passwordStdin, full, noReport});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -103,6 +107,7 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     parsed.user = parser.value(user);
     parsed.passwordStdin = parser.isSet(passwordStdin);
     parsed.everyPage = parser.isSet(full);
+    parsed.noReport = parser.isSet(noReport);
     if (parsed.job != CliOptions::Job::Download && parsed.passwordStdin) {
         Refuse(QStringLiteral("--password-stdin is only for download."));
         return;

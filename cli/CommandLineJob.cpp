@@ -169,6 +169,8 @@ int CommandLineJob::Reconcile(bool checkOnly)
     InterruptSignal interrupt;
     report.Interrupted = [] { return InterruptSignal::Raised(); };
     CreditReconciliation reconciliation(report);
+    reconciliation.SetWriteReport(!options.noReport);
+    reconciliation.SetAccountCall(options.user);
     reconciliation.ReconcileLogbook(options.creditFile, options.logbook, checkOnly);
     if (reconciliation.Aborted())
         return Fail(QStringLiteral("Interrupted"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logbook/JetRowAddress.h"
+#include "logbook/LogbookQso.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +43,15 @@ public:
     virtual QStringList Notices() const { return {}; }
     // The rows of table QSOs that could not be read, and so were left out of every count.
     virtual std::vector<JetRowAddress> UnreadableRows() const { return {}; }
+    // Every row of table QSOs that was read, in scan order, for the report of the credits that
+    // did not match.
+    virtual const std::vector<LogbookQso>& Qsos() const
+    {
+        static const std::vector<LogbookQso> none;
+        return none;
+    }
+    // Whether table QSOs has a Station_Callsign column (LogbookQso::StationCallsign is then read).
+    virtual bool HasStationCallsign() const { return false; }
 };
 
 // Opens logbooks.

@@ -27,7 +27,7 @@ JetLogbook::JetLogbook(const QString& path, bool forWriting) : Path(path)
 {
     if (forWriting)
         OpenNotices = JetJournal::Recover(path);
-    Rows = ReadLogbookQsos(path, &Unreadable);
+    Rows = ReadLogbookQsos(path, &Unreadable, &StationColumn);
     Index = QsoIndex(Rows);
     if (forWriting) {
         // The writer's file-level checks come first: a refused file gets no backup.

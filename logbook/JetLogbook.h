@@ -33,12 +33,14 @@ public:
     QString BackupPath() const override; // empty when read-only
     QStringList Notices() const override;
     std::vector<JetRowAddress> UnreadableRows() const override;
-    const std::vector<LogbookQso>& Qsos() const { return Rows; }
+    const std::vector<LogbookQso>& Qsos() const override { return Rows; }
+    bool HasStationCallsign() const override { return StationColumn; }
 
 private:
     QString Path;
     std::vector<LogbookQso> Rows;
     std::vector<JetRowAddress> Unreadable;
+    bool StationColumn = false;
     QsoIndex Index;
     std::unique_ptr<JetPageWriter> Writer;
     QString Backup;

@@ -72,6 +72,8 @@ private:
 
 // Reads every row of the DXKeeper table QSOs of the logbook at `path`: the columns the
 // reconciliation uses, found by name without regard to case, and each row's place. The places
-// of rows that cannot be read go to `unreadable` when it is given.
+// of rows that cannot be read go to `unreadable` when it is given; `stationColumn`, when given,
+// tells whether the table has a Station_Callsign column.
 std::vector<LogbookQso> ReadLogbookQsos(const QString& path,
-                                        std::vector<JetRowAddress>* unreadable = nullptr);
+                                        std::vector<JetRowAddress>* unreadable = nullptr,
+                                        bool* stationColumn = nullptr);

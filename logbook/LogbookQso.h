@@ -12,6 +12,10 @@ struct LogbookQso
     std::optional<QString> Call, Band, Mode; // nullopt = NULL
     std::optional<double> QsoBegin;          // the stored 8-byte double, days since 1899-12-30
     std::optional<QString> QslRcvd, LotwQslRcvd;
+    // QSO_Number, DXCCID and Station_Callsign, each nullopt when NULL or when the table lacks
+    // the column.
+    std::optional<qint64> Number, Dxcc;
+    std::optional<QString> StationCallsign;
     quint32 Page = 0; // data page where the row's data lies
     quint16 Row = 0;  // row number on that page
 };

@@ -7,8 +7,14 @@
 #include "jobreport/IJobReport.h"
 #include "logbook/ILogbook.h"
 #include "logbook/JetLogbookEngine.h"
+#include "reconcile/MismatchReport.h"
+#include "reconcile/NearestQsos.h"
+#include "reconcile/QsoDifferences.h"
+
+#include "adif/SafeFile.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cmath>
 
@@ -31,7 +37,36 @@ std::pair<double, double> TimeWindow(const TQsl& qsl)
     return {WholeSeconds(qsl.QsoDateTime - 1.0 / 1440), WholeSeconds(qsl.QsoDateTime + 1.0 / 1440)};
 }
 
+constexpr std::size_t NearestShown = 3;
+
+CreditFacts Facts(const TQsl& qsl, qsizetype line)
+{
+    CreditFacts facts;
+    facts.Line = int(line);
+    facts.Call = FromAnsi(qsl.Callsign);
+    facts.Band = FromAnsi(qsl.Band);
+    facts.Mode = FromAnsi(qsl.Mode);
+    bool ok = false;
+    const qint64 dxcc = qsl.Dxcc.trimmed().toLongLong(&ok);
+    if (ok)
+        facts.Dxcc = dxcc;
+    facts.Begin = qsl.QsoDateTime;
+    std::tie(facts.WindowStart, facts.WindowEnd) = TimeWindow(qsl);
+    facts.Paper = qsl.PaperQsl;
+    return facts;
+}
+
 } // namespace
+
+// What one run keeps for its report: the logbook, the search built on the first finding, and
+// the rows.
+struct CreditReconciliation::RunState
+{
+    ILogbook* logbook = nullptr;
+    std::unique_ptr<NearestQsos> nearest;
+    QString ownCall;
+    MismatchReport rows;
+};
 
 CreditReconciliation::CreditReconciliation(IJobReport& report,
                                            std::unique_ptr<ILogbookEngine> engine)
@@ -42,9 +77,59 @@ CreditReconciliation::CreditReconciliation(IJobReport& report,
 
 CreditReconciliation::~CreditReconciliation() = default;
 
-void CreditReconciliation::Finding(const QByteArray& what, const QByteArray& line)
+void CreditReconciliation::Finding(const QByteArray& what, const QByteArray& line, const TQsl& qsl,
+                                   qsizetype number)
 {
     report.Log(what + line);
+    if (!writeReport)
+        return;
+    if (!run->nearest) {
+        run->nearest = std::make_unique<NearestQsos>(run->logbook->Qsos());
+        run->ownCall = accountCall.trimmed();
+        if (run->ownCall.isEmpty() && run->logbook->HasStationCallsign())
+            run->ownCall = run->nearest->CommonStationCallsign();
+    }
+    const CreditFacts credit = Facts(qsl, number);
+    std::vector<std::pair<const LogbookQso*, QStringList>> nearest;
+    for (const std::size_t position : run->nearest->Find(credit, NearestShown)) {
+        const LogbookQso& qso = run->logbook->Qsos()[position];
+        nearest.emplace_back(&qso, QsoDifferences(credit, qso, run->ownCall));
+    }
+    QByteArray finding = what.trimmed();
+    if (finding.endsWith(':'))
+        finding.chop(1);
+    run->rows.AddCredit(FromAnsi(finding), credit, nearest);
+}
+
+void CreditReconciliation::LogUnreadableRows()
+{
+    const std::vector<JetRowAddress> unreadable = run->logbook->UnreadableRows();
+    if (unreadable.empty())
+        return;
+    report.Log("wrn: " + QByteArray::number(qsizetype(unreadable.size())) +
+               " QSOs of the logbook could not be read and were not compared.");
+    for (const JetRowAddress& row : unreadable)
+        run->rows.AddUnreadable(row);
+}
+
+void CreditReconciliation::WriteReport(const QString& creditFile)
+{
+    const QString path = MismatchReport::PathFor(creditFile);
+    try {
+        if (run->rows.IsEmpty()) {
+            if (QFile::exists(path) && !QFile::remove(path))
+                throw std::runtime_error(
+                    QStringLiteral("Cannot remove file %1").arg(path).toStdString());
+            return;
+        }
+        ReplaceFileContents(path, run->rows.Csv());
+    } catch (const std::exception& e) {
+        report.Log("wrn: The report of the credits that need a look could not be written: " +
+                   ToAnsi(QString::fromUtf8(e.what())));
+        return;
+    }
+    report.Log("Details of " + QByteArray::number(run->rows.CreditRows()) +
+               " credits that need a look: " + ToAnsi(QDir::toNativeSeparators(path)));
 }
 
 void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QString& logbookPath,
@@ -67,6 +152,8 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
         report.Log(ToAnsi(notice));
     if (!CheckOnly)
         report.Log("Backup: " + ToAnsi(QDir::toNativeSeparators(logbook->BackupPath())));
+    run = std::make_unique<RunState>();
+    run->logbook = logbook.get();
 
     TQsl qsl;
     const qsizetype lineCount = AdifLines->size();
@@ -85,19 +172,19 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
         if (first == 1) {
             ++creditsMatched;
         } else if (first >= 2) {
-            Finding("ERR: " + QByteArray::number(first) + " QSO in log: ", line);
+            Finding("ERR: " + QByteArray::number(first) + " QSO in log: ", line, qsl, i + 1);
             continue;
         } else {
             const int second = logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode);
             if (second == 0) {
-                Finding("ERR: Not in log:   ", line);
+                Finding("ERR: Not in log:   ", line, qsl, i + 1);
                 continue;
             }
             if (second >= 2) {
-                Finding("ERR: Wrong date:   ", line);
+                Finding("ERR: Wrong date:   ", line, qsl, i + 1);
                 continue;
             }
-            Finding("wrn: Wrong date:   ", line);
+            Finding("wrn: Wrong date:   ", line, qsl, i + 1);
             ++creditsMatched;
             ++warnings;
             window.reset(); // the one QSO of that call, band and mode is marked all the same
@@ -110,10 +197,14 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
     logbook->Flush();
     if (aborted)
         return;
+    LogUnreadableRows();
 
     report.Log(QByteArray("\r") + QByteArray::number(linesProcessed) + " ADIF lines processed, " +
                QByteArray::number(creditsMatched) +
                (CheckOnly ? " QSO's verified, " : " QSO's updated, ") +
                QByteArray::number(linesProcessed - creditsMatched) + " errors, " +
                QByteArray::number(warnings) + " warnings.");
+    if (writeReport)
+        WriteReport(creditFile);
+    run.reset();
 }

@@ -26,16 +26,32 @@ public:
     // Errors (a credit file or logbook that cannot be read, a bad credit line) are raised.
     void ReconcileLogbook(const QString& creditFile, const QString& logbookPath, bool CheckOnly);
 
+    // Whether a run writes the report of the credits that need a look (see MismatchReport);
+    // on by default.
+    void SetWriteReport(bool write) { writeReport = write; }
+    // The LoTW account's call: the report names a QSO's station callsign that differs from it.
+    // Without it, the report names a station callsign that differs from the one most QSOs of
+    // the logbook carry.
+    void SetAccountCall(const QString& call) { accountCall = call; }
+
     // True when the last run stopped on an abort request.
     bool Aborted() const { return aborted; }
 
     std::unique_ptr<QByteArrayList> AdifLines;
 
 private:
-    // One credit that did not match as it should, with the credit line.
-    void Finding(const QByteArray& what, const QByteArray& line);
+    struct RunState;
+
+    // One credit that did not match as it should, with the credit line and its number.
+    void Finding(const QByteArray& what, const QByteArray& line, const TQsl& qsl, qsizetype number);
+    // Logs the rows that could not be read, then (after the summary) writes the report.
+    void LogUnreadableRows();
+    void WriteReport(const QString& creditFile);
 
     IJobReport& report;
+    bool writeReport = true;
+    QString accountCall;
+    std::unique_ptr<RunState> run;
     std::unique_ptr<ILogbookEngine> LogbookEngine;
     bool aborted = false;
 };

@@ -69,16 +69,19 @@ private slots:
             "",
         };
         const QString summary = QStringLiteral("17 ADIF lines processed, 14 QSO's %1, 3 errors, 1 warnings.");
+        const QFileInfo credits(window.CreditFilePath());
+        const QString details = QStringLiteral("Details of 4 credits that need a look: ") +
+                                QDir::toNativeSeparators(credits.dir().filePath(credits.completeBaseName() + "-mismatches.csv"));
 
         VerifyButton(form)->click();
         QCOMPARE(window.Errors, QStringList());
-        QCOMPARE(Findings(form, true), findings + QStringList{summary.arg("verified")});
+        QCOMPARE(Findings(form, true), (findings + QStringList{summary.arg("verified"), details}));
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
 
         WriteButton(form)->click();
         QCOMPARE(window.Errors, QStringList());
         QCOMPARE(form.LogLines().value(3), QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
-        QCOMPARE(Findings(form, false), findings + QStringList{summary.arg("updated")});
+        QCOMPARE(Findings(form, false), (findings + QStringList{summary.arg("updated"), details}));
         const LogbookExport after = LogbookExport::Read(logbook);
         const QString lotw = QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD");
         const QString paper = QStringLiteral("QSL_Rcvd");
@@ -91,7 +94,7 @@ private slots:
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook + ".bak")), QStringList());
 
         VerifyButton(form)->click();
-        QCOMPARE(Findings(form, true), findings + QStringList{summary.arg("verified")});
+        QCOMPARE(Findings(form, true), (findings + QStringList{summary.arg("verified"), details}));
         QCOMPARE(LogbookExport::Differences(after, LogbookExport::Read(logbook)), QStringList());
     }
 };

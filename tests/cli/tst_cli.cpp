@@ -230,16 +230,32 @@ private slots:
         Set(*form, "Edit4", windowLog);
         Click(*form, qPrintable(button));
 
+        const auto readReport = [&] {
+            QFile file(Path("credits-mismatches.csv"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray windowReport = readReport();
+        QVERIFY(!windowReport.isEmpty());
+        QVERIFY(QFile::remove(Path("credits-mismatches.csv")));
+
         const Result run = Run({command, "--settings", ini, "--logbook", cliLog});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.status, 0);
         QStringList expected = form->LogLines();
         expected.replaceInStrings(windowLog, cliLog);
         QCOMPARE(run.OutLines(), expected);
-        QVERIFY(run.OutLines().last().contains(QStringLiteral(" errors, ")));
+        QVERIFY(run.OutLines().last().startsWith(QStringLiteral("Details of ")));
+        QCOMPARE(readReport(), windowReport);
         const QStringList changed = LogbookExport::Differences(before, LogbookExport::Read(cliLog));
         QCOMPARE(changed, LogbookExport::Differences(before, LogbookExport::Read(windowLog)));
         QCOMPARE(changed.isEmpty(), command == QLatin1String("verify"));
+
+        // --no-report: the same lines without the last one, and the report left alone.
+        QVERIFY(QFile::remove(Path("credits-mismatches.csv")));
+        const Result quiet = Run({command, "--settings", ini, "--logbook", cliLog, "--no-report"});
+        QCOMPARE(quiet.status, 0);
+        QCOMPARE(quiet.OutLines(), expected.mid(0, expected.size() - 1));
+        QVERIFY(!QFile::exists(Path("credits-mismatches.csv")));
     }
 
     // One line naming what is wrong, and nothing written.

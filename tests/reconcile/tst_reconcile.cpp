@@ -82,6 +82,7 @@ private slots:
         QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         report = std::make_unique<RecordingReport>();
         job = std::make_unique<CreditReconciliation>(*report);
+        job->SetWriteReport(false); // tst_mismatchreport has the report and its log line
         creditFile = dir->filePath(QStringLiteral("credits.adi"));
     }
 

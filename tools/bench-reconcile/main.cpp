@@ -9,9 +9,12 @@
 #include "adif/CreditLineReader.h"
 #include "adif/TQsl.h"
 #include "app/TMainForm.h"
+#include "jobreport/IJobReport.h"
 #include "logbook/JetLogbookEngine.h"
 #include "logbook/JetTableInfo.h"
 #include "logbook/JetTableReader.h"
+#include "reconcile/CreditReconciliation.h"
+#include "reconcile/MismatchReport.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -94,6 +97,34 @@ int MovedRows(const QString& path)
     return moved;
 }
 
+// A job report that drops what it is told.
+class QuietReport : public IJobReport
+{
+public:
+    void Log(const QByteArray&) override {}
+    void Progress(int, int) override {}
+};
+
+// CPU milliseconds of the best of seven "Verify" runs of the job alone without the report and
+// of seven with it, taken in turn so that a busy machine weighs on both alike; the report's rows
+// (without the header) go to `rows`.
+std::pair<double, double> VerifyMs(const QString& credits, const QString& logbook, int& rows)
+{
+    double best[2] = {1e300, 1e300};
+    for (int run = 0; run < 14; ++run) {
+        const bool withReport = run % 2 == 1;
+        QuietReport report;
+        CreditReconciliation job(report);
+        job.SetWriteReport(withReport);
+        const double cpu = CpuSeconds();
+        job.ReconcileLogbook(credits, logbook, true);
+        best[withReport] = std::min(best[withReport], (CpuSeconds() - cpu) * 1000);
+    }
+    QFile file(MismatchReport::PathFor(credits));
+    rows = file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) - 1 : 0;
+    return {best[0], best[1]};
+}
+
 void Check(int rc, sqlite3* db)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -160,13 +191,36 @@ int main(int argc, char* argv[])
         out << "program, counts of the credits: " << count.Report() << '\n';
     }
     {
-        TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")), [&out](const QString& m) { out << m << '\n'; });
+        TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")),
+                       [&out](const QString& m) { out << m << '\n'; });
         form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(credits);
         form.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(logbook);
         Stopwatch verify;
         form.ApplyEnablingRules();
         form.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
-        out << "program, whole Verify:          " << verify.Report() << "  (" << form.LogLines().last() << ")\n";
+        out << "program, whole Verify:          " << verify.Report() << "  ("
+            << form.LogLines().last() << ")\n";
+    }
+    {
+        // The report of the credits that need a look: the credits as made, and a copy where
+        // every tenth credit more carries a portable suffix the log lacks.
+        QByteArrayList portable = lines;
+        TQsl qsl;
+        for (qsizetype i = 5; i < portable.size(); i += 10) {
+            ParseCreditLine(portable[i], qsl);
+            portable[i].replace(Field("CALL", qsl.Callsign), Field("CALL", qsl.Callsign + "/P"));
+        }
+        const QString portableCredits = dir.filePath(QStringLiteral("portable.adi"));
+        SaveAdifLines(portable, portableCredits);
+        for (const QString& file : {credits, portableCredits}) {
+            int rows = 0;
+            const auto [without, with] = VerifyMs(file, logbook, rows);
+            out << "program, Verify " << (file == credits ? "as made:   " : "10 % more: ")
+                << QString::number(without, 'f', 1) << " ms CPU without the report, "
+                << QString::number(with, 'f', 1) << " ms with it (+"
+                << QString::number((with - without) / without * 100, 'f', 1) << " %), " << rows
+                << " rows\n";
+        }
     }
     {
         // "Write" on a fresh copy, so that it changes what a first run changes.
@@ -177,15 +231,18 @@ int main(int argc, char* argv[])
         }
         const qint64 sizeBefore = QFileInfo(fresh).size();
         const int movedBefore = MovedRows(fresh);
-        TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")), [&out](const QString& m) { out << m << '\n'; });
+        TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")),
+                       [&out](const QString& m) { out << m << '\n'; });
         form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(credits);
         form.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(fresh);
         Stopwatch write;
         form.ApplyEnablingRules();
         form.findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
-        out << "program, whole Write:           " << write.Report() << "  (" << form.LogLines().last() << ")\n";
-        out << "program, Write moved " << MovedRows(fresh) - movedBefore << " rows to other pages and added "
-            << (QFileInfo(fresh).size() - sizeBefore) / 4096 << " pages\n";
+        out << "program, whole Write:           " << write.Report() << "  ("
+            << form.LogLines().last() << ")\n";
+        out << "program, Write moved " << MovedRows(fresh) - movedBefore
+            << " rows to other pages and added " << (QFileInfo(fresh).size() - sizeBefore) / 4096
+            << " pages\n";
     }
 
     // SQLite over the same rows.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "logbook/JetRowAddress.h"
+#include "logbook/LogbookQso.h"
+#include "reconcile/CreditFacts.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The report of the credits that need a look, a CSV file (UTF-8, header row, RFC 4180 quoting)
+// beside the credit file: one row per credit that got an "ERR:" or "wrn:" line, with up to three
+// nearest QSOs of the logbook and what differs, and one row per logbook row that could not be
+// read.
+class MismatchReport
+{
+public:
+    // "<credit file name without extension>-mismatches.csv" in the credit file's folder.
+    static QString PathFor(const QString& creditFile);
+
+    // finding: the log line's prefix, e.g. "ERR: Not in log"; nearest: the QSOs nearest first,
+    // each with its differences from the credit.
+    void AddCredit(const QString& finding, const CreditFacts& credit,
+                   const std::vector<std::pair<const LogbookQso*, QStringList>>& nearest);
+    void AddUnreadable(const JetRowAddress& row);
+
+    int CreditRows() const { return creditRows; }
+    bool IsEmpty() const { return rows.isEmpty(); }
+    // The whole file.
+    QByteArray Csv() const;
+
+private:
+    QList<QStringList> rows;
+    int creditRows = 0;
+};

@@ -1,0 +1,348 @@
+// The report of the credits that need a look, written by "Verify" and "Write" beside the credit
+// file: the nearest QSOs and what differs, the rows that could not be read, the extra log lines.
+
+#include "../logbook/LogbookFixtures.h"
+#include "LogbookExport.h"
+#include "RecordingReport.h"
+
+#include "logbook/JetLogbook.h"
+#include "logbook/JetPageWriter.h"
+#include "logbook/JetTableReader.h"
+#include "reconcile/CreditReconciliation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray Credit(const QByteArray& call, const QByteArray& date, const QByteArray& time,
+                  const QByteArray& band, const QByteArray& mode, bool paper = false,
+                  const QByteArray& dxcc = "291")
+{
+    const auto field = [](const QByteArray& name, const QByteArray& value) {
+        return value.isEmpty() ? QByteArray()
+                               : "<" + name + ":" + QByteArray::number(value.size()) + ">" + value;
+    };
+    return field("CALL", call) + field("QSO_DATE", date) + field("TIME_ON", time) +
+           field("BAND", band) + field("MODE", mode) + field("DXCC", dxcc) +
+           field(paper ? "QSL_RCVD" : "LOTW_QSL_RCVD", "V") + "<CREDIT_GRANTED:4>DXCC<EOR>";
+}
+
+// Row of a QSO_Number in the fixture, as the reader gives its place.
+LogbookQso QsoNumbered(const QString& path, qint64 number)
+{
+    for (const LogbookQso& qso : ReadLogbookQsos(path))
+        if (qso.Number == number)
+            return qso;
+    qFatal("no QSO %lld", number);
+}
+
+} // namespace
+
+class TestMismatchReport : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<RecordingReport> report;
+    std::unique_ptr<CreditReconciliation> job;
+    QString creditFile, logbook, reportFile;
+
+    void WriteCredits(const QByteArrayList& lines)
+    {
+        QFile file(creditFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<EOH>\r\n" + lines.join("\r\n") + "\r\n");
+    }
+
+    QString Run(bool checkOnly)
+    {
+        try {
+            job->ReconcileLogbook(creditFile, logbook, checkOnly);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    // The report's rows without the header; the header is checked on the way.
+    QList<QStringList> ReportRows() const
+    {
+        QFile file(reportFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QList<QStringList> rows = LogbookExport::ParseCsv(QString::fromUtf8(file.readAll()));
+        if (rows.isEmpty() || rows.first().value(0) != QLatin1String("line"))
+            qFatal("report without its header");
+        rows.removeFirst();
+        return rows;
+    }
+
+    static QString Cell(const QStringList& row, const QString& column)
+    {
+        static const QStringList header = [] {
+            QStringList names = {"line", "finding", "call", "date",         "time",
+                                 "band", "mode",    "DXCC", "confirmed by", "logbook row"};
+            for (int i = 1; i <= 3; ++i)
+                for (const char* part :
+                     {"QSO number", "call", "begin", "band", "mode", "DXCC", "differences"})
+                    names << QStringLiteral("QSO %1 %2").arg(i).arg(QString::fromLatin1(part));
+            return names;
+        }();
+        return row.value(header.indexOf(column));
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        logbook = dir->filePath(QStringLiteral("log.mdb"));
+        QVERIFY(QFile::copy(FixturePath(QStringLiteral("small-v2000.mdb")), logbook));
+        QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        report = std::make_unique<RecordingReport>();
+        job = std::make_unique<CreditReconciliation>(*report);
+        creditFile = dir->filePath(QStringLiteral("credits.adi"));
+        reportFile = dir->filePath(QStringLiteral("credits-mismatches.csv"));
+    }
+
+    void cleanup()
+    {
+        job.reset();
+        report.reset();
+    }
+
+    // Each cause of a mismatch gives its words; the nearest QSOs come in their order.
+    void differences_data()
+    {
+        QTest::addColumn<QByteArray>("credit");
+        QTest::addColumn<QString>("finding");
+        QTest::addColumn<QStringList>("nearest"); // QSO numbers, nearest first
+        QTest::addColumn<QString>("words");       // what differs of the nearest one
+        // SP9XYZ 80m SSB 2020-02-02 02:02; JA1ABC 20m FT8 2019-11-11 11:11; PY2AAA 10m SSB
+        // 2017-10-10 10:10; UA3ABC 20m SSB 2018-05-09 09:00; W1AW 20m SSB 2023-01-15 00:00 is
+        // the one row with DXCCID (291).
+        QTest::newRow("mode in the same group")
+            << Credit("SP9XYZ", "20200202", "020200", "80m", "USB") << "ERR: Not in log"
+            << QStringList{"16"} << "mode USB in the credit, SSB in the log";
+        QTest::newRow("FT8 against DATA")
+            << Credit("JA1ABC", "20191111", "111100", "20m", "DATA") << "ERR: Not in log"
+            << QStringList{"17"} << "mode DATA in the credit, FT8 in the log";
+        QTest::newRow("mode group")
+            << Credit("JA1ABC", "20191111", "111100", "20m", "CW") << "ERR: Not in log"
+            << QStringList{"17"}
+            << "mode CW in the credit, FT8 in the log (mode group data, not CW)";
+        QTest::newRow("minutes") << Credit("SP9XYZ", "20200202", "014900", "80m", "SSB")
+                                 << "wrn: Wrong date" << QStringList{"16"} << "begins 13 min later";
+        QTest::newRow("hours") << Credit("SP9XYZ", "20200202", "040700", "80m", "SSB")
+                               << "wrn: Wrong date" << QStringList{"16"}
+                               << "begins 2 h 5 min earlier";
+        QTest::newRow("days") << Credit("SP9XYZ", "20200130", "020200", "80m", "SSB")
+                              << "wrn: Wrong date" << QStringList{"16"} << "begins 3 days later";
+        QTest::newRow("paper card, days")
+            << Credit("UA3ABC", "20180512", "", "20m", "SSB", true) << "wrn: Wrong date"
+            << QStringList{"18"} << "begins 3 days earlier";
+        QTest::newRow("portable prefix in the log, nearest in time first")
+            << Credit("W1ABC", "20230101", "000000", "15m", "CW") << "ERR: Not in log"
+            << QStringList{"11", "12"} << "call DL/W1ABC in the log";
+        QTest::newRow("portable suffix in the credit")
+            << Credit("PY2AAA/P", "20171010", "101000", "10m", "SSB") << "ERR: Not in log"
+            << QStringList{"19"} << "call PY2AAA in the log";
+        QTest::newRow("band") << Credit("PY2AAA", "20171010", "101000", "15m", "SSB")
+                              << "ERR: Not in log" << QStringList{"19"} << "band 10m in the log";
+        QTest::newRow("entity") << Credit("W1AW", "20230115", "000000", "20m", "LSB", false, "1")
+                                << "ERR: Not in log" << QStringList{"1"}
+                                << "mode LSB in the credit, SSB in the log; DXCC 291 in the log";
+        QTest::newRow("same entity, band and mode group within a day")
+            << Credit("K1ZZZ", "20230115", "000500", "20m", "USB") << "ERR: Not in log"
+            << QStringList{"1"}
+            << "call W1AW in the log; mode USB in the credit, SSB in the log; begins 5 min earlier";
+        // Call, band and mode agree for all; W1AW at 00:00 has the entity too, and comes first
+        // however far in time; then time distance decides.
+        QTest::newRow("more agreement first, then nearest in time")
+            << Credit("W1AW", "20230115", "120000", "20m", "SSB") << "ERR: Wrong date"
+            << QStringList{"1", "2", "9"} << "begins 12 h earlier";
+        QTest::newRow("two in the window: nothing differs")
+            << Credit("W1AW", "20230115", "143130", "20m", "SSB") << "ERR: 2 QSO in log"
+            << QStringList{"5", "9", "1"} << "nothing differs";
+    }
+
+    void differences()
+    {
+        QFETCH(QByteArray, credit);
+        QFETCH(QString, finding);
+        QFETCH(QStringList, nearest);
+        QFETCH(QString, words);
+        WriteCredits({Credit("DL1ABC", "20210704", "060700", "40m", "CW"), credit});
+        for (const bool checkOnly : {true, false}) {
+            QCOMPARE(Run(checkOnly), QString());
+            const QList<QStringList> rows = ReportRows();
+            QCOMPARE(rows.size(), 1);
+            const QStringList& row = rows.first();
+            QCOMPARE(Cell(row, "line"), QStringLiteral("3"));
+            QCOMPARE(Cell(row, "finding"), finding);
+            QCOMPARE(Cell(row, "call"),
+                     QString::fromLatin1(credit.mid(credit.indexOf('>') + 1).split('<').first()));
+            QStringList numbers;
+            for (int i = 1; i <= 3; ++i)
+                if (const QString number = Cell(row, QStringLiteral("QSO %1 QSO number").arg(i));
+                    !number.isEmpty())
+                    numbers << number;
+            QCOMPARE(numbers.mid(0, nearest.size()), nearest);
+            QCOMPARE(Cell(row, "QSO 1 differences"), words);
+            QCOMPARE(Cell(row, "confirmed by"), credit.contains("<QSL_RCVD")
+                                                    ? QStringLiteral("card")
+                                                    : QStringLiteral("LoTW"));
+        }
+    }
+
+    // The cells of one row as written: the credit, the log's QSO, RFC 4180 quoting.
+    void rowCells()
+    {
+        WriteCredits({Credit("JA1ABC", "20191111", "111100", "20m", "CW")});
+        QCOMPARE(Run(true), QString());
+        QFile file(reportFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArrayList lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 3); // header, row, nothing after the last line end
+        QVERIFY(lines.at(0).startsWith(
+            "line,finding,call,date,time,band,mode,DXCC,confirmed by,logbook row,"
+            "QSO 1 QSO number,QSO 1 call,QSO 1 begin,QSO 1 band,QSO 1 mode,QSO 1 DXCC,QSO 1 "
+            "differences,"));
+        QCOMPARE(lines.at(1),
+                 QByteArray("2,ERR: Not in log,JA1ABC,2019-11-11,11:11:00,20m,CW,291,LoTW,,"
+                            "17,JA1ABC,2019-11-11 11:11:00,20m,FT8,,"
+                            "\"mode CW in the credit, FT8 in the log (mode group data, not CW)\""
+                            ",,,,,,,,,,,,,,\r"));
+    }
+
+    // The station callsign of a QSO is named when it differs from the account's call, or,
+    // without one, from the one most QSOs carry.
+    void stationCallsign_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("no account: the logbook's own call")
+            << QString() << "station callsign K1ABC/P in the log";
+        QTest::newRow("account differs") << "W9XYZ"
+                                         << "station callsign K1ABC/P in the log";
+        QTest::newRow("account, any case") << "k1abc/p"
+                                           << "";
+    }
+
+    void stationCallsign()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, words);
+        const LogbookQso qso = QsoNumbered(logbook, 16);
+        {
+            JetPageWriter writer(logbook, QStringLiteral("QSOs"),
+                                 {QStringLiteral("Station_Callsign")});
+            writer.SetText(qso.Page, qso.Row, QStringLiteral("Station_Callsign"),
+                           QStringLiteral("K1ABC/P"), {});
+            writer.Flush();
+        }
+        WriteCredits({Credit("SP9XYZ", "20200202", "020200", "80m", "USB", false, "")});
+        job->SetAccountCall(account);
+        QCOMPARE(Run(true), QString());
+        const QList<QStringList> rows = ReportRows();
+        QCOMPARE(rows.size(), 1);
+        QStringList expected = {"mode USB in the credit, SSB in the log"};
+        if (!words.isEmpty())
+            expected << words;
+        QCOMPARE(Cell(rows.first(), "QSO 1 differences"), expected.join("; "));
+    }
+
+    // The log gets one line after the summary; the lines before it are those of a run without
+    // the report. A run where all match removes an older report and adds no line.
+    void logLinesAndOlderReport()
+    {
+        WriteCredits({Credit("K9ZZZ", "20230115", "143000", "20m", "SSB"),
+                      Credit("DL1ABC", "20210704", "060700", "40m", "CW"),
+                      Credit("SP9XYZ", "20200202", "014900", "80m", "SSB")});
+        job->SetWriteReport(false);
+        QCOMPARE(Run(true), QString());
+        QVERIFY(!QFile::exists(reportFile));
+        const QByteArrayList without = report->Texts;
+        job->SetWriteReport(true);
+        QCOMPARE(Run(true), QString());
+        QCOMPARE(report->Texts.mid(0, without.size()), without);
+        QCOMPARE(report->Texts.mid(without.size()),
+                 QByteArrayList{"Details of 2 credits that need a look: " +
+                                QDir::toNativeSeparators(reportFile).toLatin1()});
+        QCOMPARE(ReportRows().size(), 2);
+
+        WriteCredits({Credit("DL1ABC", "20210704", "060700", "40m", "CW")});
+        QCOMPARE(Run(false), QString());
+        QVERIFY(!QFile::exists(reportFile));
+        QCOMPARE(report->Lines().last(),
+                 QStringLiteral("1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."));
+    }
+
+    // A folder where the report cannot go: a warning after the summary, the run's own result.
+    void reportCannotBeWritten()
+    {
+        const QString folder = dir->filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        creditFile = folder + QStringLiteral("/credits.adi");
+        WriteCredits({Credit("K9ZZZ", "20230115", "143000", "20m", "SSB"),
+                      Credit("DL1ABC", "20210704", "060700", "40m", "CW")});
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QFile probe(folder + QStringLiteral("/probe"));
+        if (probe.open(QIODevice::WriteOnly))
+            QSKIP("a read-only folder takes files for this user");
+        const QString result = Run(false);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(result, QString());
+        const QStringList lines = report->Lines();
+        QCOMPARE(lines.at(lines.size() - 2),
+                 QStringLiteral("2 ADIF lines processed, 1 QSO's updated, 1 errors, 0 warnings."));
+        QVERIFY2(lines.last().startsWith(
+                     QStringLiteral("wrn: The report of the credits that need a look could not be "
+                                    "written: Cannot create file")),
+                 qPrintable(lines.last()));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/credits-mismatches.csv")));
+        QCOMPARE(LogbookExport::Read(logbook).Cell("15", "APP_DXKeeper_LotW_QSL_RCVD"),
+                 QStringLiteral("V"));
+    }
+
+    // A row libmdb cannot decode: a warning before the summary, the row in the report.
+    void unreadableRow()
+    {
+        QByteArray file = ReadAll(logbook);
+        const LogbookQso victim = QsoNumbered(logbook, 16);
+        const qsizetype offsets = qsizetype(victim.Page) * 4096 + 14;
+        const qsizetype rowAt =
+            qsizetype(victim.Page) * 4096 + ((quint8(file[offsets + 2 * victim.Row]) |
+                                              quint8(file[offsets + 2 * victim.Row + 1]) << 8) &
+                                             0x1fff);
+        file[rowAt] = char(0xff);
+        file[rowAt + 1] = char(0xff);
+        WriteAll(logbook, file);
+
+        WriteCredits({Credit("SP9XYZ", "20200202", "020200", "80m", "SSB"),
+                      Credit("DL1ABC", "20210704", "060700", "40m", "CW")});
+        QCOMPARE(Run(true), QString());
+        const QStringList lines = report->Lines();
+        QCOMPARE(lines.mid(3),
+                 QStringList(
+                     {"ERR: Not in log:   " +
+                          QString::fromLatin1(Credit("SP9XYZ", "20200202", "020200", "80m", "SSB")),
+                      "wrn: 1 QSOs of the logbook could not be read and were not compared.", "",
+                      "2 ADIF lines processed, 1 QSO's verified, 1 errors, 0 warnings.",
+                      "Details of 1 credits that need a look: " +
+                          QDir::toNativeSeparators(reportFile)}));
+        const QList<QStringList> rows = ReportRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(Cell(rows.at(0), "call"), QStringLiteral("SP9XYZ"));
+        QCOMPARE(Cell(rows.at(1), "finding"), QStringLiteral("wrn: Could not be read"));
+        QCOMPARE(Cell(rows.at(1), "logbook row"),
+                 QStringLiteral("page %1, row %2").arg(victim.Page).arg(victim.Row));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMismatchReport)
+#include "tst_mismatchreport.moc"
