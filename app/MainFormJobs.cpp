@@ -1,6 +1,7 @@
 // Starting the jobs from the window, and showing what they report.
 #include "app/TMainForm.h"
 
+#include "app/PaintPacer.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
 #include "reconcile/CreditReconciliation.h"
@@ -10,10 +11,23 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+namespace {
+
+// Paces the window's painting while a job runs; what is held back is painted at the end.
+struct PacedPainting
+{
+    explicit PacedPainting(PaintPacer& pacer) : pacer(pacer) { pacer.SetActive(true); }
+    ~PacedPainting() { pacer.SetActive(false); }
+    PaintPacer& pacer;
+};
+
+} // namespace
+
 void TMainForm::RunDownload(bool everyPage)
 {
     downloadRunning = true;
     RunGuarded([this, everyPage] {
+        PacedPainting paced(*paintPacer);
         download->SetAccount(userEdit->text(), passwordEdit->text(),
                              LotwBaseAddressSetting(SettingsFilePath()));
         download->SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(SettingsFilePath()));
@@ -31,6 +45,7 @@ void TMainForm::RunDownload(bool everyPage)
 
 void TMainForm::ReconcileLogbook(bool CheckOnly)
 {
+    PacedPainting paced(*paintPacer);
     reconciliation->SetAccountCall(userEdit->text());
     reconciliation->ReconcileLogbook(creditFileEdit->text(), logbookEdit->text(), CheckOnly);
 }

@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include "adif/CodePage.h"
+#include "app/PaintPacer.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
 #include "lotw/PageLoader.h"
@@ -38,7 +39,7 @@ namespace {
 
 const char* const WindowCaption = "Download DXCC Credits from LotW ";
 const char* const PanelHint = "Abort download";
-constexpr int LogPaintIntervalMs = 50;
+constexpr int PaintIntervalMs = 50;
 
 QIcon TwoStateIcon(const QString& normal, const QString& disabled = {})
 {
@@ -117,6 +118,9 @@ TMainForm::TMainForm(const QString& programPath,
                                   message);
         };
     BuildControls();
+    // Painting the log pane and the bar for each page costs more than the page; twenty paints
+    // a second look the same.
+    paintPacer = new PaintPacer(*this, PaintIntervalMs);
     SetPageLoader(std::make_unique<PageLoader>(PageTimeoutSetting(SettingsFilePath())));
     reconciliation = std::make_unique<CreditReconciliation>(static_cast<IJobReport&>(*this));
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -312,8 +316,10 @@ void TMainForm::ApplyEnablingRules()
     downloadButton->setEnabled(!userEdit->text().isEmpty() && !passwordEdit->text().isEmpty() &&
                                free);
     downloadEveryPageAction->setEnabled(downloadButton->isEnabled());
+    // Called whenever the event loop is about to wait: the files are looked at only when they
+    // can make a difference.
     const bool filesReady =
-        FileExists(creditFileEdit->text()) && FileExists(logbookEdit->text()) && free;
+        free && FileExists(creditFileEdit->text()) && FileExists(logbookEdit->text());
     verifyButton->setEnabled(filesReady);
     writeButton->setEnabled(filesReady);
 }
@@ -323,17 +329,9 @@ void TMainForm::Log(const QByteArray& text)
     QString line = FromAnsi(text);
     line.replace(u'\r', u'\n');
     logView->appendPlainText(line);
-    PaintLogIfDue(false);
-}
-
-void TMainForm::PaintLogIfDue(bool force)
-{
-    // Painting each line costs more than the work between lines; twenty paints a second
-    // look the same. The event loop paints the rest when the operation returns.
-    if (!force && lastLogPaint.isValid() && lastLogPaint.elapsed() < LogPaintIntervalMs)
-        return;
+    // A job may not return to the event loop for a while; while it runs, the paint pacer
+    // holds this back to one paint per interval.
     logView->viewport()->repaint();
-    lastLogPaint.restart();
 }
 
 QStringList TMainForm::LogLines() const

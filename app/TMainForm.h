@@ -3,7 +3,6 @@
 #include "jobreport/IJobReport.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +20,7 @@ class QPushButton;
 class QToolButton;
 
 class CreditDownload;
+class PaintPacer;
 class CreditReconciliation;
 class IPageLoader;
 
@@ -76,7 +76,6 @@ private:
     void ChooseAdifFile();
     void ChooseLogbookFile();
     void RunGuarded(const std::function<void()>& handler);
-    void PaintLogIfDue(bool force);
 
     // Event handlers.
     void FormCreate();
@@ -125,5 +124,5 @@ private:
     bool closeRequested = false;
     bool centred = false;
     bool passwordStorageAvailable = true;
-    QElapsedTimer lastLogPaint;
+    PaintPacer* paintPacer = nullptr; // paces painting while a job runs
 };

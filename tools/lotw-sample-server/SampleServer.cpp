@@ -172,7 +172,8 @@ void SampleServer::Send(QTcpSocket* socket, const HttpRequest& request,
         socket->abort();
         return;
     }
-    const bool close = request.Header("Connection").compare("close", Qt::CaseInsensitive) == 0 ||
+    const bool close = options.CloseEachConnection ||
+                       request.Header("Connection").compare("close", Qt::CaseInsensitive) == 0 ||
                        response.Status == 400;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.Status) + ' ' + response.Reason +
                       "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
@@ -214,9 +215,9 @@ std::optional<HttpResponse> SampleServer::Refuse(const HttpRequest& request)
             response.Drop = true;
             return response;
         case 429:
-            response = HttpResponse::Error(
-                429, "Too Many Requests",
-                SamplePages::Message("Too Many Requests", "Please slow down."));
+            response =
+                HttpResponse::Error(429, "Too Many Requests",
+                                    SamplePages::Message("Too Many Requests", "Please slow down."));
             break;
         case 503:
             response = HttpResponse::Error(503, "Service Unavailable", SamplePages::RequestLimit());
@@ -233,8 +234,9 @@ std::optional<HttpResponse> SampleServer::Refuse(const HttpRequest& request)
     if (Matches(options.Maintenance, target))
         return HttpResponse::Error(
             503, "Service Unavailable",
-            SamplePages::Message("LoTW is down for maintenance",
-                                 "Logbook of The World is being maintained. Please come back later."));
+            SamplePages::Message(
+                "LoTW is down for maintenance",
+                "Logbook of The World is being maintained. Please come back later."));
     return std::nullopt;
 }
 

@@ -60,7 +60,7 @@ private:
     QHash<QTcpSocket*, std::shared_ptr<Connection>> connections;
     QHash<QByteArray, QByteArray> sessions; // session id -> account
     int requestsReceived = 0;
-    int requestsInFlight = 0;              // taken but not yet answered, over all connections
-    QList<int> refusalsGiven;              // per entry of options.Refusals
-    QList<QByteArray> refusalTargets;      // per entry: the page an Nth refusal stays with
+    int requestsInFlight = 0;         // taken but not yet answered, over all connections
+    QList<int> refusalsGiven;         // per entry of options.Refusals
+    QList<QByteArray> refusalTargets; // per entry: the page an Nth refusal stays with
 };

@@ -16,7 +16,7 @@ struct ServerOptions
     struct Refusal
     {
         QByteArray Part;
-        int Nth = 0; // with an empty Part: the Nth request received (from 1)
+        int Nth = 0;      // with an empty Part: the Nth request received (from 1)
         int Status = 503; // 429, 502, 503 or 504; 0 resets the connection
         int Count = 1;    // how many requests for the target are refused
     };
@@ -32,6 +32,7 @@ struct ServerOptions
     QByteArrayList NoTable;                        // award ids whose list has no credits table
     QByteArrayList BadTable;                       // award ids whose list names it without the id
     QList<Refusal> Refusals;
-    int RetryAfterSeconds = -1; // a Retry-After header on the refusals when 0 or more
-    QByteArrayList Maintenance; // a "503" maintenance page with its own title, every time
+    int RetryAfterSeconds = -1;       // a Retry-After header on the refusals when 0 or more
+    QByteArrayList Maintenance;       // a "503" maintenance page with its own title, every time
+    bool CloseEachConnection = false; // one answer per connection, as a plain HTTP/1.0 server
 };

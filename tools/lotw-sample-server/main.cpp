@@ -35,6 +35,7 @@ const char* const Usage =
     "                                 PART without an answer\n"
     "  --retry-after SECONDS          send Retry-After: SECONDS with every refusal\n"
     "  --maintenance PART             answer with a 503 maintenance page\n"
+    "  --close                        close each connection after its answer (as HTTP/1.0)\n"
     "Every request that arrives while another is still being answered is logged as a line\n"
     "\"OVERLAP\" followed by the request, in the request log.\n"
     "Prints \"listening on PORT\" once it accepts connections.\n";
@@ -118,6 +119,8 @@ Arguments ParseArguments(const QStringList& args)
             parsed.Options.RetryAfterSeconds = int(number(0, 100000));
         } else if (arg == "--maintenance") {
             parsed.Options.Maintenance << value();
+        } else if (arg == "--close") {
+            parsed.Options.CloseEachConnection = true;
         } else if (arg.startsWith("-") || !parsed.DataFile.isEmpty()) {
             throw std::runtime_error("unexpected argument " + arg.toStdString());
         } else {
