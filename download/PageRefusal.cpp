@@ -35,7 +35,9 @@ QByteArray PageRefusal(const IPageLoader& loader)
     if (outcome.HttpStatus >= 400 && !IsRefusalStatus(outcome.HttpStatus))
         return {};
     const std::shared_ptr<HtmlDocument> document = loader.Document();
-    if (document && document->body().innerText().contains(RequestLimit))
+    const HtmlElement body = document ? document->body() : HtmlElement();
+    // Rendering the text costs more than the rest of a page's checks; most pages hold no "!".
+    if (body.textNodesHold(RequestLimit.back()) && body.innerText().contains(RequestLimit))
         return RequestLimit.toLatin1();
     if (!IsRefusalStatus(outcome.HttpStatus) || !MaintenanceTitle(loader).isEmpty())
         return {};

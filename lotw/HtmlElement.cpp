@@ -36,6 +36,18 @@ QString HtmlElement::innerText() const
     return isNull() ? QString() : RenderedText(*tree, index);
 }
 
+bool HtmlElement::textNodesHold(QChar c) const
+{
+    if (isNull())
+        return false;
+    const auto& nodes = tree->nodes;
+    for (int i = index + 1; i < nodes[index].end; ++i) {
+        if (nodes[i].kind == HtmlNode::Kind::Text && nodes[i].text.contains(c))
+            return true;
+    }
+    return false;
+}
+
 QString HtmlElement::innerHTML() const
 {
     return isNull() ? QString() : SerializeChildren(*tree, index);

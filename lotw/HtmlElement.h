@@ -22,6 +22,9 @@ public:
     // The text as a browser renders it: white space collapsed, cells separated by tabs, rows
     // and blocks by line breaks, no leading or trailing white space.
     QString innerText() const;
+    // Whether any text node below it holds c: a quick look before innerText(), whose
+    // characters all come from text nodes.
+    bool textNodesHold(QChar c) const;
     QString innerHTML() const; // the content serialised with upper-case tag names ("<B>")
     QString href() const;      // the href attribute resolved against the page address and <base>
     // Descendants at any depth in document order; the name is case-insensitive, "*" is any.
