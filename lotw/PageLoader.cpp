@@ -1,16 +1,22 @@
 #include "lotw/PageLoader.h"
 
 #include "lotw/HtmlDocument.h"
+#include "lotw/HttpResponseReader.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkCookie>
 #include <QSslError>
+#include <QSslSocket>
+
+#include <stdexcept>
 
 namespace {
 
-// Reason phrases for the status codes a web server commonly fails with, for replies (such as
-// HTTP/2 ones) that carry none.
+constexpr int HttpPort = 80;
+constexpr int HttpsPort = 443;
+constexpr int MostRedirects = 20;
+
+// Reason phrases for the status codes a web server commonly fails with, for answers that
+// carry none.
 QString StandardReasonPhrase(int status)
 {
     switch (status) {
@@ -41,112 +47,267 @@ QString StandardReasonPhrase(int status)
     }
 }
 
+bool IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool IsHttps(const QUrl& address)
+{
+    return address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsHttp(const QUrl& address)
+{
+    return address.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 PageLoader::PageLoader(int timeoutSeconds, QObject* parent)
-    : QObject(parent), timeoutSeconds(timeoutSeconds), manager(new QNetworkAccessManager(this)),
-      document(HtmlDocument::Empty())
+    : QObject(parent), timeoutSeconds(timeoutSeconds), document(HtmlDocument::Empty())
 {
-    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    silence.setSingleShot(true);
+    connect(&silence, &QTimer::timeout, this, &PageLoader::TimedOut);
 }
 
 PageLoader::~PageLoader()
 {
-    DropCurrent();
+    CloseConnection();
 }
 
-void PageLoader::DropCurrent()
+void PageLoader::CloseConnection()
 {
-    if (!current)
+    if (!socket)
         return;
-    QNetworkReply* reply = current;
-    current = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    QTcpSocket* closing = socket;
+    socket = nullptr;
+    connectedTo.clear();
+    closing->disconnect(this);
+    closing->abort();
+    closing->deleteLater();
 }
 
 void PageLoader::Navigate(const QUrl& address, const QByteArray* postBody)
 {
-    DropCurrent();
+    // The answer to a load still running would arrive on the open connection.
+    if (readyState != 4)
+        CloseConnection();
+    silence.stop();
+    response.reset();
     readyState = 1;
     failureReason.clear();
     outcome = {};
-    tlsErrors.clear();
-
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (timeoutSeconds > 0)
-        request.setTransferTimeout(timeoutSeconds * 1000);
-    QNetworkReply* reply;
-    if (postBody) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = manager->post(request, *postBody);
-    } else {
-        reply = manager->get(request);
-    }
-    current = reply;
-    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-        for (const QSslError& error : errors)
-            tlsErrors.append(error.errorString());
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { Finished(reply); });
+    request = {address, postBody ? QByteArray("POST") : QByteArray("GET"),
+               postBody ? *postBody : QByteArray()};
+    Send();
 }
 
-QString PageLoader::ReasonFor(QNetworkReply* reply) const
+void PageLoader::Send()
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400) {
-        QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        if (phrase.trimmed().isEmpty())
-            phrase = StandardReasonPhrase(status);
-        return phrase.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
-                                : QStringLiteral("HTTP %1 %2").arg(status).arg(phrase.trimmed());
-    }
-    switch (reply->error()) {
-    case QNetworkReply::NoError:
-        return {};
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError: // the transfer time limit cancels the reply
-        return QStringLiteral("connection timed out");
-    case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("redirect from https to http refused: %1")
-            .arg(reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location"))).toString());
-    case QNetworkReply::SslHandshakeFailedError:
-        if (!tlsErrors.isEmpty())
-            return QStringLiteral("TLS certificate error: %1")
-                .arg(tlsErrors.join(QStringLiteral("; ")));
-        return reply->errorString();
-    default:
-        return reply->errorString();
-    }
-}
-
-void PageLoader::Finished(QNetworkReply* reply)
-{
-    if (reply != current)
+    const QUrl& address = request.address;
+    if (!IsHttp(address) && !IsHttps(address)) {
+        Fail(QStringLiteral("Protocol \"%1\" is unknown").arg(address.scheme()));
         return;
-    current = nullptr;
-    failureReason = ReasonFor(reply);
-    outcome.HttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+    if (!address.isValid() || address.host().isEmpty()) {
+        Fail(QStringLiteral("invalid address %1").arg(address.toString()));
+        return;
+    }
+    Connect();
+    request.onUsedConnection = connectionUsed;
+    response = std::make_unique<HttpResponseReader>();
+    // Written at once; the socket keeps it until the connection (and its TLS) stands.
+    socket->write(RequestBytes());
+    if (timeoutSeconds > 0)
+        silence.start(timeoutSeconds * 1000);
+}
+
+void PageLoader::Connect()
+{
+    const QUrl& address = request.address;
+    const bool tls = IsHttps(address);
+    const int port = address.port(tls ? HttpsPort : HttpPort);
+    const QString target =
+        QStringLiteral("%1://%2:%3").arg(tls ? "https" : "http", address.host()).arg(port);
+    if (socket && socket->state() == QAbstractSocket::ConnectedState && connectedTo == target)
+        return;
+    CloseConnection();
+    tlsErrors.clear();
+    connectionUsed = false;
+    connectedTo = target;
+    if (tls) {
+        auto* secure = new QSslSocket(this);
+        connect(secure, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+            for (const QSslError& error : errors)
+                tlsErrors.append(error.errorString());
+        });
+        socket = secure;
+        secure->connectToHostEncrypted(address.host(), quint16(port));
+    } else {
+        socket = new QTcpSocket(this);
+        socket->connectToHost(address.host(), quint16(port));
+    }
+    connect(socket, &QTcpSocket::readyRead, this, &PageLoader::ReadAvailable);
+    connect(socket, &QTcpSocket::errorOccurred, this, &PageLoader::ConnectionEnded);
+    connect(socket, &QTcpSocket::disconnected, this, &PageLoader::ConnectionEnded);
+}
+
+QByteArray PageLoader::RequestBytes() const
+{
+    const QUrl& address = request.address;
+    QByteArray target =
+        address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    QByteArray bytes =
+        request.method + ' ' + target + " HTTP/1.1\r\nHost: " +
+        address.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+    if (request.method == "POST")
+        bytes += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                 QByteArray::number(request.body.size()) + "\r\n";
+    QByteArrayList pairs;
+    for (const QNetworkCookie& cookie : cookies.cookiesForUrl(address))
+        pairs << cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    if (!pairs.isEmpty())
+        bytes += "Cookie: " + pairs.join("; ") + "\r\n";
+    bytes += "Connection: keep-alive\r\nAccept-Language: en-US,*\r\n"
+             "User-Agent: Mozilla/5.0\r\n\r\n";
+    return bytes + request.body;
+}
+
+void PageLoader::ReadAvailable()
+{
+    if (!socket)
+        return;
+    const QByteArray data = socket->readAll();
+    if (!response) { // nothing was asked on this connection: it cannot be trusted any more
+        CloseConnection();
+        return;
+    }
+    if (timeoutSeconds > 0 && !data.isEmpty())
+        silence.start(timeoutSeconds * 1000);
+    const qsizetype used = response->Feed(data);
+    if (!response->Error().isEmpty()) {
+        outcome.HttpStatus = response->Status();
+        CloseConnection();
+        Fail(response->Error(), response->Body());
+        return;
+    }
+    if (!response->Complete())
+        return;
+    connectionUsed = true;
+    if (!response->KeepsConnection() || used < data.size())
+        CloseConnection();
+    Answered();
+}
+
+void PageLoader::ConnectionEnded()
+{
+    if (!socket)
+        return;
+    if (response && socket->bytesAvailable() > 0)
+        ReadAvailable();
+    if (!socket)
+        return;
+    if (!response) { // an idle connection that the server closed
+        CloseConnection();
+        return;
+    }
+    const QAbstractSocket::SocketError error = socket->error();
+    const QString text = socket->errorString();
+    response->ConnectionClosed();
+    CloseConnection();
+    if (response->Complete()) {
+        Answered();
+        return;
+    }
+    const bool closedByServer = error == QAbstractSocket::RemoteHostClosedError;
+    if (closedByServer && !response->Started() && request.onUsedConnection && !request.resent) {
+        // The server closed the kept-alive connection as the request went out: once more on
+        // a new one.
+        request.resent = true;
+        Send();
+        return;
+    }
+    outcome.HttpStatus = response->Status();
+    outcome.ConnectionLost = !response->HeadComplete() && closedByServer;
+    if (error == QAbstractSocket::SslHandshakeFailedError && !tlsErrors.isEmpty())
+        Fail(QStringLiteral("TLS certificate error: %1").arg(tlsErrors.join(QStringLiteral("; "))));
+    else
+        Fail(text, response->Body());
+}
+
+void PageLoader::TimedOut()
+{
+    if (!response)
+        return;
+    outcome.HttpStatus = response->HeadComplete() ? response->Status() : 0;
+    outcome.TimedOut = true;
+    CloseConnection();
+    Fail(QStringLiteral("connection timed out"), response->Body());
+}
+
+void PageLoader::Answered()
+{
+    silence.stop();
+    const int status = response->Status();
+    for (const QByteArray& value : response->HeaderValues("Set-Cookie"))
+        cookies.setCookiesFromUrl(QNetworkCookie::parseCookies(value), request.address);
+
+    const QByteArray location = response->Header("Location").trimmed();
+    if (IsRedirect(status) && !location.isEmpty()) {
+        const QUrl next = request.address.resolved(QUrl::fromEncoded(location));
+        outcome.HttpStatus = status;
+        if (IsHttps(request.address) && IsHttp(next)) {
+            Fail(QStringLiteral("redirect from https to http refused: %1").arg(next.toString()),
+                 response->Body());
+            return;
+        }
+        if (++request.redirects > MostRedirects) {
+            Fail(QStringLiteral("too many redirects"), response->Body());
+            return;
+        }
+        if (status == 303 || ((status == 301 || status == 302) && request.method == "POST")) {
+            request.method = "GET";
+            request.body.clear();
+        }
+        request.address = next;
+        request.resent = false;
+        response.reset();
+        outcome = {};
+        Send();
+        return;
+    }
+
+    outcome.HttpStatus = status;
     bool seconds = false;
-    const int retryAfter = reply->rawHeader("Retry-After").trimmed().toInt(&seconds);
+    const int retryAfter = response->Header("Retry-After").trimmed().toInt(&seconds);
     outcome.RetryAfterSeconds = seconds && retryAfter >= 0 ? retryAfter : -1;
-    outcome.ConnectionLost =
-        outcome.HttpStatus == 0 && (reply->error() == QNetworkReply::RemoteHostClosedError ||
-                                    reply->error() == QNetworkReply::ProxyConnectionClosedError);
-    outcome.TimedOut = reply->error() == QNetworkReply::TimeoutError ||
-                       reply->error() == QNetworkReply::OperationCanceledError;
-    const QByteArray body = reply->readAll();
-    const QByteArray contentType = reply->rawHeader("Content-Type");
-    const QUrl address = reply->url();
-    reply->deleteLater();
+    if (status >= 400) {
+        QString phrase = QString::fromLatin1(response->ReasonPhrase()).trimmed();
+        if (phrase.isEmpty())
+            phrase = StandardReasonPhrase(status);
+        failureReason = phrase.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
+                                         : QStringLiteral("HTTP %1 %2").arg(status).arg(phrase);
+    }
+    Complete(response->Body(), response->Header("Content-Type"));
+}
+
+void PageLoader::Fail(const QString& reason, const QByteArray& body)
+{
+    failureReason = reason;
+    Complete(body, response ? response->Header("Content-Type") : QByteArray());
+}
+
+void PageLoader::Complete(const QByteArray& body, const QByteArray& contentType)
+{
+    silence.stop();
+    response.reset();
     try {
-        document = HtmlDocument::Parse(body, contentType, address);
+        document = HtmlDocument::Parse(body, contentType, request.address);
     } catch (const std::exception& error) {
-        document = HtmlDocument::Empty(address);
+        document = HtmlDocument::Empty(request.address);
         if (failureReason.isEmpty())
             failureReason = QString::fromUtf8(error.what());
     }

@@ -2,22 +2,26 @@
 
 #include "lotw/IPageLoader.h"
 
+#include <QByteArray>
+#include <QNetworkCookieJar>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
+#include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
 
-// Loads pages over HTTP(S) with one network access manager for its whole lifetime, so the
-// cookie jar keeps a login and connections are kept alive between loads. Certificates are
-// always verified; redirects are followed but never from HTTPS to HTTP. A load that receives
-// no data for timeoutSeconds fails (0 or less: no time limit). Loads run in the event loop,
-// so the caller waits for ReadyState() == 4 while processing events.
+class HttpResponseReader;
+class QTcpSocket;
+
+// Loads pages over HTTP/1.1, plain or over TLS, on the thread that uses it: one connection at
+// a time, kept open between loads while the server allows, a cookie jar that keeps a login,
+// certificates always verified, redirects followed but never from HTTPS to HTTP. A load that
+// receives no data for timeoutSeconds fails (0 or less: no time limit). Loads run in the event
+// loop, so the caller waits for ReadyState() == 4 while processing events.
 class PageLoader : public QObject, public IPageLoader
 {
-    Q_OBJECT
-
 public:
     explicit PageLoader(int timeoutSeconds, QObject* parent = nullptr);
     ~PageLoader() override;
@@ -30,16 +34,38 @@ public:
     Outcome LastOutcome() const override { return outcome; }
 
 private:
-    void Finished(QNetworkReply* reply);
-    QString ReasonFor(QNetworkReply* reply) const;
-    void DropCurrent();
+    struct Request
+    {
+        QUrl address;
+        QByteArray method; // GET or POST
+        QByteArray body;
+        int redirects = 0;
+        bool resent = false;           // sent again after a kept-alive connection was found closed
+        bool onUsedConnection = false; // sent on a connection that had answered before
+    };
+
+    void Send();
+    void Connect();
+    QByteArray RequestBytes() const;
+    void ReadAvailable();
+    void ConnectionEnded();
+    void Answered();
+    void TimedOut();
+    void Fail(const QString& reason, const QByteArray& body = {});
+    void Complete(const QByteArray& body, const QByteArray& contentType);
+    void CloseConnection();
 
     int timeoutSeconds;
-    QNetworkAccessManager* manager;
-    QPointer<QNetworkReply> current;
+    QNetworkCookieJar cookies;
+    QPointer<QTcpSocket> socket;
+    QString connectedTo;         // scheme, host and port of the open connection
+    bool connectionUsed = false; // an answer came on it already
+    Request request;
+    std::unique_ptr<HttpResponseReader> response;
+    QTimer silence; // the no-data time limit
     int readyState = 4;
     std::shared_ptr<HtmlDocument> document;
     QString failureReason;
     Outcome outcome;
-    QStringList tlsErrors; // of the load running now
+    QStringList tlsErrors; // of the connection being opened
 };
