@@ -33,6 +33,8 @@ private slots:
     void postRequest();
     void cookiesKept();
     void keepAlive();
+    void closedKeptAliveConnection_data();
+    void closedKeptAliveConnection();
     void redirectsFollowed();
     void httpErrors_data();
     void httpErrors();
@@ -146,6 +148,52 @@ void TestPageLoader::keepAlive()
     }
     QCOMPARE(server.requests.size(), 3);
     QCOMPARE(server.connections, 1);
+}
+
+// A server may close a kept-alive connection just as the next request goes out: that request
+// is sent once more on a new connection, a POST too (the login). A connection that fails again,
+// or a new connection closed without an answer, is the load's failure.
+void TestPageLoader::closedKeptAliveConnection_data()
+{
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<int>("drops"); // the second and later requests that get no answer
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("GET, closed once") << false << 1 << true;
+    QTest::newRow("POST, closed once") << true << 1 << true;
+    QTest::newRow("closed again on the new connection") << false << 2 << false;
+}
+
+void TestPageLoader::closedKeptAliveConnection()
+{
+    QFETCH(bool, post);
+    QFETCH(int, drops);
+    QFETCH(bool, loaded);
+    TestHttpServer server;
+    server.handler = [&server, drops](const TestHttpServer::Request&) {
+        Reply reply = Page("<p>Your QSOs</p>");
+        const int n = int(server.requests.size()); // this request is the n-th
+        if (n >= 2 && n < 2 + drops)
+            reply.action = Action::Drop;
+        return reply;
+    };
+    PageLoader loader(30);
+    loader.Navigate(server.url("/first"));
+    QTRY_COMPARE(loader.ReadyState(), 4);
+    const QByteArray body = "login=N0CALL&password=x";
+    loader.Navigate(server.url("/second"), post ? &body : nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 10000);
+
+    QCOMPARE(server.requests.size(), 3);
+    QCOMPARE(server.requests[2].target, QByteArray("/second"));
+    QCOMPARE(server.requests[2].body, post ? body : QByteArray());
+    QCOMPARE(server.requests[2].connection, 1);
+    if (loaded) {
+        QCOMPARE(loader.FailureReason(), QString());
+        QCOMPARE(loader.Document()->body().innerText(), QString("Your QSOs"));
+    } else {
+        QVERIFY(!loader.FailureReason().isEmpty());
+        QVERIFY(loader.LastOutcome().ConnectionLost);
+    }
 }
 
 // The login reply of a web site is often a redirect; the page behind it is what counts.
