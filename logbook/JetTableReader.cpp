@@ -460,3 +460,25 @@ QByteArrayView JetTableReader::RowBytes(int column) const
         return {};
     return {reinterpret_cast<const char*>(D->Mdb->pg_buf) + field.start, qsizetype(field.siz)};
 }
+
+void JetTableReader::RowBytes(std::span<const int> columns, std::span<QByteArrayView> bytes) const
+{
+    if (bytes.size() < columns.size())
+        throw std::logic_error("JetTableReader::RowBytes: fewer places than columns");
+    if (!D->Started)
+        throw std::logic_error("JetTableReader: no such column or no current row");
+    // Taken once: the stores to `bytes` would have them read again for every column.
+    const auto* page = reinterpret_cast<const char*>(D->Mdb->pg_buf);
+    const MdbField* fields = D->Fields.data();
+    const size_t fieldCount = D->Fields.size();
+    const JetColumnInfo* info = D->Columns.data();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const size_t column = size_t(columns[i]); // a negative one is out of range too
+        if (column >= fieldCount)
+            throw std::logic_error("JetTableReader: no such column or no current row");
+        const MdbField& field = fields[column];
+        bytes[i] = field.is_null || info[column].Type == JetType::Bool
+                       ? QByteArrayView()
+                       : QByteArrayView(page + field.start, qsizetype(field.siz));
+    }
+}

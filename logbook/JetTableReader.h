@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 // Reads one table of a Jet database (Access 97 to 2003, .mdb) row by row in table-scan order,
@@ -64,6 +65,9 @@ public:
     // valid until the next call of Next(); empty for NULL. A Text value's Text() depends on
     // these bytes alone.
     QByteArrayView RowBytes(int column) const;
+    // RowBytes() of several columns at once, bytes[i] of columns[i]: a scan that reads a few
+    // columns of every row calls this once a row.
+    void RowBytes(std::span<const int> columns, std::span<QByteArrayView> bytes) const;
 
 private:
     struct Impl;

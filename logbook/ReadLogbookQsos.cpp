@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -17,28 +18,61 @@ namespace {
 }
 
 // One of the text columns read, with the texts already decoded from it when it is a Text column
-// (a Memo column's bytes in the row only point to its text).
+// (a Memo column's bytes in the row only point to its text). Repeats: the values come in runs,
+// so the text of the row before is tried first.
 struct TextColumn
 {
     int Index = -1;
     bool Cached = false;
+    bool Repeats = false;
+    size_t Slot = 0; // of a Text column, the place of its bytes among those taken a row
     RowTextCache Cache;
 
-    void Read(const JetTableReader& reader, std::optional<QString>& value)
+    void Read(const JetTableReader& reader, std::span<const QByteArrayView> rowBytes,
+              std::optional<QString>& value)
     {
-        if (reader.IsNull(Index))
-            return;
         if (!Cached) {
-            value = reader.Text(Index);
+            if (!reader.IsNull(Index))
+                value = reader.Text(Index);
             return;
         }
-        const QByteArrayView bytes = reader.RowBytes(Index);
-        if (const QString* known = Cache.Find(bytes)) {
+        // The bytes are empty for NULL, and for the empty text.
+        const QByteArrayView bytes = rowBytes[Slot];
+        if (bytes.isEmpty() && reader.IsNull(Index))
+            return;
+        if (const QString* known = Repeats ? Cache.FindRepeated(bytes) : Cache.Find(bytes)) {
             value = *known;
             return;
         }
         value = reader.Text(Index);
         Cache.Put(bytes, *value);
+    }
+};
+
+// One of the integer columns read (Byte, Int or Long), decoded from its bytes in the row; a
+// value too short for its type goes to JetTableReader::Integer(), which tells of the damage.
+struct IntegerColumn
+{
+    int Index = -1;
+    JetType Type = JetType::Long;
+    size_t Slot = 0;
+
+    void Read(const JetTableReader& reader, std::span<const QByteArrayView> rowBytes,
+              std::optional<qint64>& value) const
+    {
+        if (Index < 0)
+            return;
+        const QByteArrayView bytes = rowBytes[Slot];
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+        if (Type == JetType::Long && bytes.size() >= 4)
+            value = qint32(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 |
+                           quint32(b[3]) << 24);
+        else if (Type == JetType::Int && bytes.size() >= 2)
+            value = qint16(quint16(b[0] | b[1] << 8));
+        else if (Type == JetType::Byte && bytes.size() >= 1)
+            value = b[0];
+        else if (!reader.IsNull(Index))
+            value = reader.Integer(Index);
     }
 };
 
@@ -77,11 +111,33 @@ std::vector<LogbookQso> ReadLogbookQsos(const QString& path, std::vector<JetRowA
         return std::find(types.begin(), types.end(), type) != types.end() ? index : -1;
     };
     const std::initializer_list<JetType> integers = {JetType::Byte, JetType::Int, JetType::Long};
-    const int number = optionalColumn("QSO_Number", integers);
-    const int dxcc = optionalColumn("DXCCID", integers);
+    const auto integerColumn = [&](const char* name) {
+        IntegerColumn column;
+        column.Index = optionalColumn(name, integers);
+        if (column.Index >= 0)
+            column.Type = reader.Columns()[size_t(column.Index)].Type;
+        return column;
+    };
+    IntegerColumn number = integerColumn("QSO_Number");
+    IntegerColumn dxcc = integerColumn("DXCCID");
     station.Index = optionalColumn("Station_Callsign", {JetType::Text, JetType::Memo});
     station.Cached =
         station.Index >= 0 && reader.Columns()[size_t(station.Index)].Type == JetType::Text;
+    station.Repeats = true; // most rows, if not all, carry the logbook's own call
+
+    // The columns whose bytes in the row are taken at once for each row.
+    std::vector<int> byteColumns;
+    const auto takeBytes = [&](auto& column) {
+        column.Slot = byteColumns.size();
+        byteColumns.push_back(column.Index);
+    };
+    for (TextColumn& text : *columns)
+        if (text.Cached)
+            takeBytes(text);
+    for (IntegerColumn* integer : {&number, &dxcc})
+        if (integer->Index >= 0)
+            takeBytes(*integer);
+    std::vector<QByteArrayView> rowBytes(byteColumns.size());
 
     std::vector<LogbookQso> qsos;
     // The stored count is only a hint: untouched room costs address space only, and room far
@@ -90,19 +146,18 @@ std::vector<LogbookQso> ReadLogbookQsos(const QString& path, std::vector<JetRowA
     AdviseHugePages(qsos.data(), qsos.capacity() * sizeof(LogbookQso));
     while (reader.Next()) {
         LogbookQso& qso = qsos.emplace_back();
-        call.Read(reader, qso.Call);
-        band.Read(reader, qso.Band);
-        mode.Read(reader, qso.Mode);
+        reader.RowBytes(byteColumns, rowBytes);
+        call.Read(reader, rowBytes, qso.Call);
+        band.Read(reader, rowBytes, qso.Band);
+        mode.Read(reader, rowBytes, qso.Mode);
         if (!reader.IsNull(begin))
             qso.QsoBegin = reader.Number(begin);
-        qslRcvd.Read(reader, qso.QslRcvd);
-        lotwRcvd.Read(reader, qso.LotwQslRcvd);
-        if (number >= 0 && !reader.IsNull(number))
-            qso.Number = reader.Integer(number);
-        if (dxcc >= 0 && !reader.IsNull(dxcc))
-            qso.Dxcc = reader.Integer(dxcc);
+        qslRcvd.Read(reader, rowBytes, qso.QslRcvd);
+        lotwRcvd.Read(reader, rowBytes, qso.LotwQslRcvd);
+        number.Read(reader, rowBytes, qso.Number);
+        dxcc.Read(reader, rowBytes, qso.Dxcc);
         if (station.Index >= 0)
-            station.Read(reader, qso.StationCallsign);
+            station.Read(reader, rowBytes, qso.StationCallsign);
         qso.Page = reader.Page();
         qso.Row = reader.Row();
     }

@@ -18,10 +18,20 @@ public:
     const QString* Find(QByteArrayView bytes) const
     {
         const Entry& entry = Entries[Place(bytes)];
-        if (!entry.Used || entry.Size != bytes.size() ||
-            std::memcmp(entry.Bytes.data(), bytes.data(), size_t(bytes.size())) != 0)
+        return Holds(entry, bytes) ? &entry.Text : nullptr;
+    }
+
+    // Find() for a column whose values come in runs: the text found or put last is tried before
+    // the hash.
+    const QString* FindRepeated(QByteArrayView bytes)
+    {
+        if (Holds(Entries[Last], bytes))
+            return &Entries[Last].Text;
+        const size_t place = Place(bytes);
+        if (!Holds(Entries[place], bytes))
             return nullptr;
-        return &entry.Text;
+        Last = place;
+        return &Entries[place].Text;
     }
 
     // Texts of more than 30 bytes are not kept.
@@ -29,7 +39,8 @@ public:
     {
         if (bytes.size() > qsizetype(sizeof(Entry::Bytes)))
             return;
-        Entry& entry = Entries[Place(bytes)];
+        Last = Place(bytes);
+        Entry& entry = Entries[Last];
         entry.Used = true;
         entry.Size = quint8(bytes.size());
         std::memcpy(entry.Bytes.data(), bytes.data(), size_t(bytes.size()));
@@ -45,6 +56,12 @@ private:
         QString Text;
     };
 
+    static bool Holds(const Entry& entry, QByteArrayView bytes)
+    {
+        return entry.Used && entry.Size == bytes.size() &&
+               std::memcmp(entry.Bytes.data(), bytes.data(), size_t(bytes.size())) == 0;
+    }
+
     static size_t Place(QByteArrayView bytes)
     {
         quint32 hash = 2166136261u; // FNV-1a
@@ -54,4 +71,5 @@ private:
     }
 
     std::array<Entry, 256> Entries;
+    size_t Last = 0; // the place found or put last
 };

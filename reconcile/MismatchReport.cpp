@@ -5,31 +5,31 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int NearestShown = 3;
 
-QString Field(const QString& text)
+// Appends a cell, in double quotes when it holds a comma, a double quote or a line end.
+void AppendField(QString& text, const QString& cell)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    const auto special = [](QChar c) { return c == u',' || c == u'"' || c == u'\n' || c == u'\r'; };
+    if (std::none_of(cell.cbegin(), cell.cend(), special)) {
+        text += cell;
+        return;
+    }
+    text += u'"';
+    text += QString(cell).replace(u'"', QStringLiteral("\"\""));
+    text += u'"';
 }
 
-QString DateText(double days)
+// Writes `number` as `width` decimal digits at `at`.
+void PutDigits(char16_t* at, int number, int width)
 {
-    return QDate(1899, 12, 30).addDays(qint64(std::floor(days))).toString(Qt::ISODate);
-}
-
-QString TimeText(double days)
-{
-    const qint64 seconds = std::llround((days - std::floor(days)) * 86400.0);
-    return seconds >= 86400
-               ? QStringLiteral("24:00:00")
-               : QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
+    for (int i = width - 1; i >= 0; --i, number /= 10)
+        at[i] = char16_t(u'0' + number % 10);
 }
 
 QString Text(const std::optional<QString>& text)
@@ -54,6 +54,36 @@ QStringList Header()
 }
 
 } // namespace
+
+// QDate::toString() and QTime::toString() take thousands of instructions a cell: the common
+// cases are put together here, the rest left to them.
+QString MismatchReport::DateText(double days)
+{
+    const QDate date = QDate(1899, 12, 30).addDays(qint64(std::floor(days)));
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return date.toString(Qt::ISODate);
+    char16_t text[] = u"yyyy-MM-dd";
+    PutDigits(text, year, 4);
+    PutDigits(text + 5, month, 2);
+    PutDigits(text + 8, day, 2);
+    return QString::fromUtf16(text, 10);
+}
+
+QString MismatchReport::TimeText(double days)
+{
+    const qint64 seconds = std::llround((days - std::floor(days)) * 86400.0);
+    if (seconds >= 86400)
+        return QStringLiteral("24:00:00");
+    if (seconds < 0)
+        return QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
+    char16_t text[] = u"HH:mm:ss";
+    PutDigits(text, int(seconds / 3600), 2);
+    PutDigits(text + 3, int(seconds / 60 % 60), 2);
+    PutDigits(text + 6, int(seconds % 60), 2);
+    return QString::fromUtf16(text, 8);
+}
 
 QString MismatchReport::PathFor(const QString& creditFile)
 {
@@ -103,7 +133,7 @@ QByteArray MismatchReport::Csv() const
         for (qsizetype i = 0; i < header.size(); ++i) {
             if (i > 0)
                 text += u',';
-            text += Field(cells.value(i));
+            AppendField(text, cells.value(i));
         }
         text += QStringLiteral("\r\n");
     };

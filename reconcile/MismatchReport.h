@@ -20,6 +20,10 @@ class MismatchReport
 public:
     // "<credit file name without extension>-mismatches.csv" in the credit file's folder.
     static QString PathFor(const QString& creditFile);
+    // The date (yyyy-MM-dd) and the time of day to the second (HH:mm:ss, 24:00:00 when it
+    // rounds up to the next day) of a date-time in days since 1899-12-30, as the cells show them.
+    static QString DateText(double days);
+    static QString TimeText(double days);
 
     // finding: the log line's prefix, e.g. "ERR: Not in log"; nearest: the QSOs nearest first,
     // each with its differences from the credit.

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -21,20 +22,62 @@ std::uint32_t HashStep(std::uint32_t hash, QChar c)
     return (hash ^ u) * 16777619u;
 }
 
-std::uint32_t CallHash(QStringView call)
+// The capital of each ASCII character as HashStep() takes it, and Cut for the slash and the
+// blanks (QChar::isSpace()), where a call may have more than its home call.
+constexpr char16_t Cut = 0xffff;
+constexpr std::array<char16_t, 128> AsciiCapitals = [] {
+    std::array<char16_t, 128> capitals{};
+    for (char16_t u = 0; u < 128; ++u)
+        capitals[u] = u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+    for (const char16_t u : {u'/', u' ', u'\t', u'\n', u'\v', u'\f', u'\r'})
+        capitals[u] = Cut;
+    return capitals;
+}();
+
+// The hash of the home call of a call with a slash or blanks.
+Q_NEVER_INLINE std::uint32_t HomeCallHash(QStringView call)
 {
-    // Most calls have neither a slash nor blanks: one pass over them.
+    std::uint32_t hash = HashStart;
+    for (const QChar h : HomeCall(call))
+        hash = HashStep(hash, h);
+    return hash;
+}
+
+// Most calls have neither a slash nor blanks: one pass over them, in the loop over all rows.
+Q_ALWAYS_INLINE std::uint32_t CallHash(QStringView call)
+{
     std::uint32_t hash = HashStart;
     for (const QChar c : call) {
-        if (c == u'/' || c.isSpace()) {
-            hash = HashStart;
-            for (const QChar h : HomeCall(call))
-                hash = HashStep(hash, h);
-            return hash;
+        const char16_t u = c.unicode();
+        if (u < 128) {
+            const char16_t capital = AsciiCapitals[u];
+            if (capital == Cut)
+                return HomeCallHash(call);
+            hash = (hash ^ capital) * 16777619u;
+        } else if (c.isSpace()) {
+            return HomeCallHash(call);
+        } else {
+            hash = HashStep(hash, c);
         }
-        hash = HashStep(hash, c);
     }
     return hash;
+}
+
+// Sorts keys whose low halves rise already, as std::sort() would: a stable sort by the high
+// halves, 16 bits at a time.
+void SortByHighHalf(std::vector<std::uint64_t>& keys)
+{
+    std::vector<std::uint64_t> sorted(keys.size());
+    std::vector<std::uint32_t> start(65537);
+    for (const int shift : {32, 48}) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const std::uint64_t key : keys)
+            ++start[(key >> shift & 0xffff) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const std::uint64_t key : keys)
+            sorted[start[key >> shift & 0xffff]++] = key;
+        keys.swap(sorted);
+    }
 }
 
 bool Same(const std::optional<QString>& text, const QString& other)
@@ -61,20 +104,24 @@ NearestQsos::NearestQsos(const std::vector<LogbookQso>& qsos) : Qsos(qsos)
     };
     ByCall.reserve(qsos.size());
     EntityStart.assign(EntityLimit + 1, 0);
+    // The rows with an entity, in order, so that the second pass need not look at every row.
+    std::vector<std::pair<std::uint16_t, Timed>> entityRows;
+    entityRows.reserve(qsos.size());
     for (std::size_t i = 0; i < qsos.size(); ++i) {
         const LogbookQso& qso = qsos[i];
         if (qso.Call)
             ByCall.push_back(std::uint64_t(CallHash(*qso.Call)) << 32 | i);
-        if (const qint64 e = entity(qso); e >= 0)
+        if (const qint64 e = entity(qso); e >= 0) {
             ++EntityStart[std::size_t(e) + 1];
+            entityRows.push_back({std::uint16_t(e), {*qso.QsoBegin, std::uint32_t(i)}});
+        }
     }
-    std::sort(ByCall.begin(), ByCall.end());
+    SortByHighHalf(ByCall); // the positions rise already
     std::partial_sum(EntityStart.begin(), EntityStart.end(), EntityStart.begin());
     EntityRows.resize(EntityStart.back());
     std::vector<std::uint32_t> next(EntityStart.begin(), EntityStart.end() - 1);
-    for (std::size_t i = 0; i < qsos.size(); ++i)
-        if (const qint64 e = entity(qsos[i]); e >= 0)
-            EntityRows[next[std::size_t(e)]++] = {*qsos[i].QsoBegin, std::uint32_t(i)};
+    for (const auto& [e, row] : entityRows)
+        EntityRows[next[e]++] = row;
 }
 
 int NearestQsos::Agreement(const CreditFacts& credit, const LogbookQso& qso) const

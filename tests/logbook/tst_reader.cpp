@@ -46,8 +46,8 @@ class TestReader : public QObject
     Q_OBJECT
 
 private slots:
-    void SixColumnsEqualTheCsv_data();
-    void SixColumnsEqualTheCsv();
+    void ColumnsEqualTheCsv_data();
+    void ColumnsEqualTheCsv();
     void PlacesPointAtTheRowData_data();
     void PlacesPointAtTheRowData();
     void OverflowRowComesLastAtItsData();
@@ -57,7 +57,7 @@ private slots:
     void Errors();
 };
 
-void TestReader::SixColumnsEqualTheCsv_data()
+void TestReader::ColumnsEqualTheCsv_data()
 {
     QTest::addColumn<QString>("mdb");
     QTest::addColumn<QString>("csv");
@@ -68,7 +68,7 @@ void TestReader::SixColumnsEqualTheCsv_data()
                             << QString::fromLatin1(name) + ".csv";
 }
 
-void TestReader::SixColumnsEqualTheCsv()
+void TestReader::ColumnsEqualTheCsv()
 {
     QFETCH(QString, mdb);
     QFETCH(QString, csv);
@@ -88,16 +88,17 @@ void TestReader::SixColumnsEqualTheCsv()
         }
         qFatal("no column %s", name);
     };
-    // The six columns of each CSV row, by QSO_Number.
+    // The columns read of each CSV row, by QSO_Number.
     const size_t number = col("QSO_Number");
     const std::vector<size_t> columns = {col("Call"),     col("Band"),
                                          col("Mode"),     col("QSO_Begin"),
-                                         col("QSL_Rcvd"), col("APP_DXKeeper_LotW_QSL_RCVD")};
+                                         col("QSL_Rcvd"), col("APP_DXKeeper_LotW_QSL_RCVD"),
+                                         col("DXCCID"),   col("Station_Callsign")};
     std::map<int, CsvRow> expected;
     while (csvReader.Next(row)) {
-        CsvRow& six = expected[row[number].Text.toInt()];
+        CsvRow& cells = expected[row[number].Text.toInt()];
         for (size_t c : columns)
-            six.push_back(row[c]);
+            cells.push_back(row[c]);
     }
     QVERIFY(!expected.empty());
     enum
@@ -107,7 +108,9 @@ void TestReader::SixColumnsEqualTheCsv()
         Mode,
         Begin,
         Qsl,
-        Lotw
+        Lotw,
+        Dxcc,
+        Station
     };
 
     const std::vector<LogbookQso> qsos = ReadLogbookQsos(mdbPath);
@@ -117,14 +120,14 @@ void TestReader::SixColumnsEqualTheCsv()
     for (const LogbookQso& qso : qsos) {
         const int n = numbers.value(quint64(qso.Page) << 16 | qso.Row, -1);
         QVERIFY2(expected.count(n), qPrintable(QStringLiteral("QSO %1 not in the CSV").arg(n)));
-        const CsvRow& six = expected[n];
+        const CsvRow& cells = expected[n];
         const QString where = QStringLiteral("QSO %1: ").arg(n);
         auto same = [&](const std::optional<QString>& ours, int column) {
-            if (ours == CsvText(six[size_t(column)]))
+            if (ours == CsvText(cells[size_t(column)]))
                 return true;
             qWarning("%s%s is %s, the CSV says %s", qPrintable(where),
                      header[columns[size_t(column)]].Text.constData(), qPrintable(Describe(ours)),
-                     qPrintable(Describe(CsvText(six[size_t(column)]))));
+                     qPrintable(Describe(CsvText(cells[size_t(column)]))));
             return false;
         };
         QVERIFY(same(qso.Call, Call));
@@ -132,7 +135,12 @@ void TestReader::SixColumnsEqualTheCsv()
         QVERIFY(same(qso.Mode, Mode));
         QVERIFY(same(qso.QslRcvd, Qsl));
         QVERIFY(same(qso.LotwQslRcvd, Lotw));
-        const QString beginText = QString::fromUtf8(six[Begin].Text);
+        QVERIFY(same(qso.StationCallsign, Station));
+        QCOMPARE(qso.Number, std::optional<qint64>(n));
+        const QByteArray dxccText = cells[Dxcc].Text;
+        QCOMPARE(qso.Dxcc,
+                 dxccText.isEmpty() ? std::nullopt : std::optional<qint64>(dxccText.toLongLong()));
+        const QString beginText = QString::fromUtf8(cells[Begin].Text);
         if (beginText.isEmpty()) {
             QVERIFY2(!qso.QsoBegin, qPrintable(where + "QSO_Begin should be NULL"));
         } else {

@@ -9,12 +9,16 @@
 #include "logbook/JetPageWriter.h"
 #include "logbook/JetTableReader.h"
 #include "reconcile/CreditReconciliation.h"
+#include "reconcile/HomeCall.h"
+#include "reconcile/MismatchReport.h"
+#include "reconcile/NearestQsos.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -217,6 +221,88 @@ private slots:
                             "17,JA1ABC,2019-11-11 11:11:00,20m,FT8,,"
                             "\"mode CW in the credit, FT8 in the log (mode group data, not CW)\""
                             ",,,,,,,,,,,,,,\r"));
+    }
+
+    // The date and time cells of a date-time (days since 1899-12-30).
+    void dateAndTimeCells_data()
+    {
+        QTest::addColumn<double>("days");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        const double second = 1.0 / 86400;
+        QTest::newRow("day zero") << 0.0 << "1899-12-30"
+                                  << "00:00:00";
+        QTest::newRow("hours, minutes and seconds")
+            << 43863 + (13 * 3600 + 7 * 60 + 9) * second << "2020-02-02"
+            << "13:07:09";
+        QTest::newRow("rounded to the second") << 43863 + 59.4 * second << "2020-02-02"
+                                               << "00:00:59";
+        QTest::newRow("rounded up to the end of the day")
+            << 43863 + 86399.6 * second << "2020-02-02"
+            << "24:00:00";
+        QTest::newRow("before day zero") << -1.25 << "1899-12-28"
+                                         << "18:00:00";
+        QTest::newRow("year 1, four digits") << -693593.0 << "0001-01-01"
+                                             << "00:00:00";
+        QTest::newRow("year 9999") << 2958465.5 << "9999-12-31"
+                                   << "12:00:00";
+        // Years the ISO form has no room for.
+        QTest::newRow("year 1 BC") << -693594.0 << ""
+                                   << "00:00:00";
+        QTest::newRow("year 10000") << 2958466.0 << ""
+                                    << "00:00:00";
+    }
+
+    void dateAndTimeCells()
+    {
+        QFETCH(double, days);
+        QTEST(MismatchReport::DateText(days), "date");
+        QTEST(MismatchReport::TimeText(days), "time");
+    }
+
+    // Over thousands of rows the search by home call finds exactly the rows whose home call
+    // equals the credit's, whatever the case, the portable parts, blanks and non-ASCII letters.
+    void nearestByHomeCall()
+    {
+        std::vector<LogbookQso> qsos;
+        const auto add = [&](const QString& call) {
+            LogbookQso& qso = qsos.emplace_back();
+            qso.Call = call;
+        };
+        for (int n = 0; n < 2000; ++n) {
+            const QString call = QStringLiteral("K%1AB").arg(n);
+            add(call);
+            if (n % 3 == 0)
+                add(call.toLower());
+            if (n % 5 == 0)
+                add(QStringLiteral("DL/") + call);
+            if (n % 7 == 0)
+                add(call + QStringLiteral("/P"));
+            if (n % 11 == 0)
+                add(QStringLiteral(" ") + call + QStringLiteral("\t"));
+            if (n % 13 == 0)
+                add(QStringLiteral("SP%1ŁAB").arg(n));
+            if (n % 17 == 0)
+                qsos.emplace_back(); // no call
+        }
+        const NearestQsos search(qsos);
+        for (int n = 0; n < 2000; n += 1 + n % 4) {
+            CreditFacts credit;
+            credit.Call =
+                n % 2 ? QStringLiteral("k%1ab/qrp").arg(n) : QStringLiteral("K%1AB").arg(n);
+            if (n % 13 == 0)
+                credit.Call = QStringLiteral("sp%1łab").arg(n);
+            std::vector<std::size_t> expected;
+            for (std::size_t i = 0; i < qsos.size(); ++i)
+                if (qsos[i].Call &&
+                    HomeCall(*qsos[i].Call).compare(HomeCall(credit.Call), Qt::CaseInsensitive) ==
+                        0)
+                    expected.push_back(i);
+            std::vector<std::size_t> found = search.Find(credit, qsos.size());
+            std::sort(found.begin(), found.end());
+            QVERIFY2(!expected.empty(), qPrintable(credit.Call));
+            QVERIFY2(found == expected, qPrintable(credit.Call));
+        }
     }
 
     // The station callsign of a QSO is named when it differs from the account's call, or,

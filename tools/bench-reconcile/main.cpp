@@ -5,6 +5,12 @@
 // that grew out of a full page) and how many pages it added. For reference it then does the
 // same two counts per credit with SQLite over the same rows, indexed on call, band, mode and
 // begin time.
+//
+// bench-reconcile CREDITS once|once-report [portable]: makes the same credit file (with
+// "portable", the copy where every tenth credit more carries a portable suffix), runs "Verify"
+// of the job alone once, without or with the report (then its rows and the SHA-256 of the
+// file), and ends. Meant for an instruction count of that one run, e.g.
+// valgrind --tool=callgrind --toggle-collect='CreditReconciliation::ReconcileLogbook*'.
 #include "adif/AdifFile.h"
 #include "adif/CreditLineReader.h"
 #include "adif/TQsl.h"
@@ -17,6 +23,7 @@
 #include "reconcile/MismatchReport.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -105,6 +112,24 @@ public:
     void Progress(int, int) override {}
 };
 
+// The credit file where every tenth credit more carries a portable suffix the log lacks.
+QByteArrayList WithPortableCalls(QByteArrayList lines)
+{
+    TQsl qsl;
+    for (qsizetype i = 5; i < lines.size(); i += 10) {
+        ParseCreditLine(lines[i], qsl);
+        lines[i].replace(Field("CALL", qsl.Callsign), Field("CALL", qsl.Callsign + "/P"));
+    }
+    return lines;
+}
+
+// Rows of the report written for the credit file (without the header).
+int ReportRows(const QString& credits)
+{
+    QFile file(MismatchReport::PathFor(credits));
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) - 1 : 0;
+}
+
 // CPU milliseconds of the best of seven "Verify" runs of the job alone without the report and
 // of seven with it, taken in turn so that a busy machine weighs on both alike; the report's rows
 // (without the header) go to `rows`.
@@ -120,8 +145,7 @@ std::pair<double, double> VerifyMs(const QString& credits, const QString& logboo
         job.ReconcileLogbook(credits, logbook, true);
         best[withReport] = std::min(best[withReport], (CpuSeconds() - cpu) * 1000);
     }
-    QFile file(MismatchReport::PathFor(credits));
-    rows = file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) - 1 : 0;
+    rows = ReportRows(credits);
     return {best[0], best[1]};
 }
 
@@ -141,6 +165,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const int creditCount = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const QString once = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool portableOnce = argc > 3 && QByteArray(argv[3]) == "portable";
+    if (creditCount <= 0 ||
+        (!once.isEmpty() && once != QStringLiteral("once") &&
+         once != QStringLiteral("once-report")) ||
+        argc > 4 || (argc > 3 && !portableOnce)) {
+        std::fprintf(stderr, "usage: bench-reconcile [CREDITS [once|once-report [portable]]]\n");
+        return 2;
+    }
 
     QTemporaryDir dir;
     const QString logbook = dir.filePath(QStringLiteral("big.mdb"));
@@ -171,8 +204,30 @@ int main(int argc, char* argv[])
                      "<CREDIT_GRANTED:4>DXCC<EOR>";
     }
     const QString credits = dir.filePath(QStringLiteral("credits.adi"));
-    SaveAdifLines(lines, credits);
+    SaveAdifLines(portableOnce ? WithPortableCalls(lines) : lines, credits);
     out << rows.size() << " logbook rows, " << lines.size() - 1 << " credits\n";
+
+    if (!once.isEmpty()) {
+        const bool withReport = once == QStringLiteral("once-report");
+        QuietReport report;
+        CreditReconciliation job(report);
+        job.SetWriteReport(withReport);
+        Stopwatch verify;
+        job.ReconcileLogbook(credits, logbook, true);
+        out << "program, Verify once " << (withReport ? "with" : "without") << " the report"
+            << (portableOnce ? ", 10 % more: " : ": ") << verify.Report();
+        if (withReport) {
+            // The digest tells whether a change to the program left the report as it was.
+            QFile file(MismatchReport::PathFor(credits));
+            const QByteArray digest =
+                file.open(QIODevice::ReadOnly)
+                    ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                    : QByteArray("none");
+            out << ", " << ReportRows(credits) << " rows, SHA-256 " << digest;
+        }
+        out << '\n';
+        return 0;
+    }
 
     // The program: the two phases on their own, then "Verify" through the window.
     {
@@ -204,14 +259,8 @@ int main(int argc, char* argv[])
     {
         // The report of the credits that need a look: the credits as made, and a copy where
         // every tenth credit more carries a portable suffix the log lacks.
-        QByteArrayList portable = lines;
-        TQsl qsl;
-        for (qsizetype i = 5; i < portable.size(); i += 10) {
-            ParseCreditLine(portable[i], qsl);
-            portable[i].replace(Field("CALL", qsl.Callsign), Field("CALL", qsl.Callsign + "/P"));
-        }
         const QString portableCredits = dir.filePath(QStringLiteral("portable.adi"));
-        SaveAdifLines(portable, portableCredits);
+        SaveAdifLines(WithPortableCalls(lines), portableCredits);
         for (const QString& file : {credits, portableCredits}) {
             int rows = 0;
             const auto [without, with] = VerifyMs(file, logbook, rows);
