@@ -15,6 +15,7 @@
 #include "lotw/LotwAddress.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,7 +30,9 @@ const char* const CreditListPath =
     "/lotwuser/accountcredits?awg_id=DXCC&ac_acct=1&ac_view=allc&aw_id=";
 const char* const CreditListPathEnd = "&ac_order=1";
 constexpr int ReadyStateComplete = 4;
-constexpr int CacheSaveInterval = 50; // detail pages loaded between two saves of the cache
+// Between two saves of the cache during a run. A save rewrites the whole file, so a count of
+// pages would make a fast run's saves cost more the more pages it has read.
+constexpr qint64 CacheSaveIntervalMs = 10000;
 
 HtmlElement PageBody(const IPageLoader& loader)
 {
@@ -137,7 +140,8 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
     report.Log("Downloading QSO data...\r");
     const int count = CreditLinks->Count();
     report.Progress(0, count);
-    int pagesLoaded = 0;
+    QElapsedTimer sinceCacheSave;
+    sinceCacheSave.start();
     for (int link = 0; link < count; ++link) {
         const DetailPageCache::Rows* saved =
             pages == Pages::NotReadBefore ? cache->Find(CreditLinks->At(link)) : nullptr;
@@ -151,8 +155,10 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
                 LogError("  Error: ", e);
             }
             // Now and then during a long run, so that little is lost if it is cut off.
-            if (++pagesLoaded % CacheSaveInterval == 0)
+            if (sinceCacheSave.elapsed() >= CacheSaveIntervalMs) {
                 SaveCache();
+                sinceCacheSave.restart();
+            }
         }
         report.Progress(link + 1, count);
         if (!busy)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,15 @@ QString ElementName(const GumboElement& element)
             if (const char* adjusted = gumbo_normalize_svg_tagname(&original))
                 return Utf8(adjusted);
         }
+        // Shared copies of the parser's names: no new string for each element of a page.
+        static const std::vector<QString> names = [] {
+            std::vector<QString> table(static_cast<size_t>(GUMBO_TAG_UNKNOWN));
+            for (int tag = 0; tag < int(GUMBO_TAG_UNKNOWN); ++tag)
+                table[size_t(tag)] = Utf8(gumbo_normalized_tagname(GumboTag(tag)));
+            return table;
+        }();
+        if (element.tag < GUMBO_TAG_UNKNOWN)
+            return names[size_t(element.tag)];
         return Utf8(gumbo_normalized_tagname(element.tag));
     }
     // A name the parser does not know: take it from the source text of the tag.
