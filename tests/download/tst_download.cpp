@@ -236,7 +236,7 @@ private slots:
                  creditFile == "(unchanged)" ? "previous credits\r\n" : creditFile);
         QCOMPARE(run.report.ProgressValues, ProgressThrough(progress));
         if (requests >= 0) {
-            // A GET that the network layer sent again on a connection the server had closed
+            // A request that the page loader sent again on a connection the server had closed
             // is the same request; count each request line once.
             const QByteArrayList all = server.Requests();
             const QSet<QByteArray> seen(all.cbegin(), all.cend());
