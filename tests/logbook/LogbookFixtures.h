@@ -1,5 +1,8 @@
 #pragma once
 
+#include "logbook/JetPageLayout.h"
+#include "logbook/JetRowCodec.h"
+
 #include <QDate>
 #include <QFile>
 #include <QProcess>
@@ -87,4 +90,16 @@ template <typename F> bool ThrowsWith(F&& test, const QString& part, QString* te
         return what.contains(part);
     }
     return false;
+}
+
+// Makes the row `row` of data page `page` in a Jet 4 file's bytes undecodable for libmdb: its
+// first two bytes (the column count) become 0xFFFF.
+inline void DamageRow(QByteArray& file, quint32 page, int row)
+{
+    const qsizetype pageAt = qsizetype(page) * JetPageSize;
+    const qsizetype offsetAt = pageAt + JetPageLayout::RowOffsetsAt + 2 * row;
+    const quint16 offset = quint16(quint8(file[offsetAt]) | quint8(file[offsetAt + 1]) << 8);
+    const qsizetype rowAt = pageAt + (offset & JetPageLayout::RowOffsetMask);
+    file[rowAt] = char(0xff);
+    file[rowAt + 1] = char(0xff);
 }

@@ -218,13 +218,7 @@ void TestReader::UnreadableRowsAreCounted()
     const std::vector<LogbookQso> sound = ReadLogbookQsos(path, &unreadable);
     QVERIFY(unreadable.empty());
     const LogbookQso& victim = sound.at(4);
-    const qsizetype offsets = qsizetype(victim.Page) * 4096 + 14;
-    const qsizetype rowAt =
-        qsizetype(victim.Page) * 4096 + ((quint8(file[offsets + 2 * victim.Row]) |
-                                          quint8(file[offsets + 2 * victim.Row + 1]) << 8) &
-                                         0x1fff);
-    file[rowAt] = char(0xff);
-    file[rowAt + 1] = char(0xff);
+    DamageRow(file, victim.Page, victim.Row);
     WriteAll(path, file);
 
     const std::vector<LogbookQso> qsos = ReadLogbookQsos(path, &unreadable);

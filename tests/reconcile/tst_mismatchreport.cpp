@@ -3,6 +3,7 @@
 
 #include "../logbook/LogbookFixtures.h"
 #include "LogbookExport.h"
+#include "ReconcileTestSupport.h"
 #include "RecordingReport.h"
 
 #include "logbook/JetLogbook.h"
@@ -22,19 +23,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray Credit(const QByteArray& call, const QByteArray& date, const QByteArray& time,
-                  const QByteArray& band, const QByteArray& mode, bool paper = false,
-                  const QByteArray& dxcc = "291")
-{
-    const auto field = [](const QByteArray& name, const QByteArray& value) {
-        return value.isEmpty() ? QByteArray()
-                               : "<" + name + ":" + QByteArray::number(value.size()) + ">" + value;
-    };
-    return field("CALL", call) + field("QSO_DATE", date) + field("TIME_ON", time) +
-           field("BAND", band) + field("MODE", mode) + field("DXCC", dxcc) +
-           field(paper ? "QSL_RCVD" : "LOTW_QSL_RCVD", "V") + "<CREDIT_GRANTED:4>DXCC<EOR>";
-}
 
 // Row of a QSO_Number in the fixture, as the reader gives its place.
 LogbookQso QsoNumbered(const QString& path, qint64 number)
@@ -63,15 +51,7 @@ class TestMismatchReport : public QObject
         file.write("<EOH>\r\n" + lines.join("\r\n") + "\r\n");
     }
 
-    QString Run(bool checkOnly)
-    {
-        try {
-            job->ReconcileLogbook(creditFile, logbook, checkOnly);
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
+    QString Run(bool checkOnly) { return RunReconciliation(*job, creditFile, logbook, checkOnly); }
 
     // The report's rows without the header; the header is checked on the way.
     QList<QStringList> ReportRows() const
@@ -104,9 +84,8 @@ private slots:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
-        logbook = dir->filePath(QStringLiteral("log.mdb"));
-        QVERIFY(QFile::copy(FixturePath(QStringLiteral("small-v2000.mdb")), logbook));
-        QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        logbook = CopyOfSmallLogbook(*dir);
+        QVERIFY(!logbook.isEmpty());
         report = std::make_unique<RecordingReport>();
         job = std::make_unique<CreditReconciliation>(*report);
         creditFile = dir->filePath(QStringLiteral("credits.adi"));
@@ -400,13 +379,7 @@ private slots:
     {
         QByteArray file = ReadAll(logbook);
         const LogbookQso victim = QsoNumbered(logbook, 16);
-        const qsizetype offsets = qsizetype(victim.Page) * 4096 + 14;
-        const qsizetype rowAt =
-            qsizetype(victim.Page) * 4096 + ((quint8(file[offsets + 2 * victim.Row]) |
-                                              quint8(file[offsets + 2 * victim.Row + 1]) << 8) &
-                                             0x1fff);
-        file[rowAt] = char(0xff);
-        file[rowAt + 1] = char(0xff);
+        DamageRow(file, victim.Page, victim.Row);
         WriteAll(logbook, file);
 
         WriteCredits({Credit("SP9XYZ", "20200202", "020200", "80m", "SSB"),

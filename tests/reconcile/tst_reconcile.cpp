@@ -1,5 +1,6 @@
 #include "../logbook/JournalTestSupport.h"
 #include "LogbookExport.h"
+#include "ReconcileTestSupport.h"
 #include "RecordingReport.h"
 
 #include "reconcile/CreditReconciliation.h"
@@ -15,26 +16,13 @@
 
 namespace {
 
-// One record line as a download writes it.
-QByteArray Credit(const QByteArray& call, const QByteArray& date, const QByteArray& time,
-                  const QByteArray& band, const QByteArray& mode, bool paper)
-{
-    const auto field = [](const QByteArray& name, const QByteArray& value) {
-        return value.isEmpty() ? QByteArray()
-                               : "<" + name + ":" + QByteArray::number(value.size()) + ">" + value;
-    };
-    return field("CALL", call) + field("QSO_DATE", date) + field("TIME_ON", time) +
-           field("BAND", band) + field("MODE", mode) + field("DXCC", "291") +
-           field(paper ? "QSL_RCVD" : "LOTW_QSL_RCVD", "V") + "<CREDIT_GRANTED:4>DXCC<EOR>";
-}
-
 const QString Lotw = QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD");
 const QString Paper = QStringLiteral("QSL_Rcvd");
 
 } // namespace
 
-// "Verify" and "Write" of the reconciliation job, on copies of the small fixture logbook; every write
-// is checked with mdb-export.
+// "Verify" and "Write" of the reconciliation job, on copies of the small fixture logbook; every
+// write is checked with mdb-export.
 class TestReconcile : public QObject
 {
     Q_OBJECT
@@ -52,16 +40,7 @@ class TestReconcile : public QObject
         file.write(lines.join("\r\n") + (lines.isEmpty() ? QByteArray() : tail));
     }
 
-    // Runs the reconciliation; the error's text, or empty.
-    QString Run(bool checkOnly)
-    {
-        try {
-            job->ReconcileLogbook(creditFile, logbook, checkOnly);
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
+    QString Run(bool checkOnly) { return RunReconciliation(*job, creditFile, logbook, checkOnly); }
 
     // The log without the opening line, its two empty lines and (for "Write") the backup line.
     QStringList Findings() const
@@ -77,9 +56,8 @@ private slots:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
-        logbook = dir->filePath(QStringLiteral("log.mdb"));
-        QVERIFY(QFile::copy(QStringLiteral(DXCC_FIXTURES_DIR "/small-v2000.mdb"), logbook));
-        QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        logbook = CopyOfSmallLogbook(*dir);
+        QVERIFY(!logbook.isEmpty());
         report = std::make_unique<RecordingReport>();
         job = std::make_unique<CreditReconciliation>(*report);
         job->SetWriteReport(false); // tst_mismatchreport has the report and its log line
@@ -97,7 +75,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("header only") << QByteArray("<EOH>\r\n");
         QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("line 0 never read") << Credit("K9ZZZ", "20230101", "", "20m", "SSB", false) + "\r\n";
+        QTest::newRow("line 0 never read")
+            << Credit("K9ZZZ", "20230101", "", "20m", "SSB", false) + "\r\n";
     }
 
     void emptyFiles()
@@ -124,31 +103,55 @@ private slots:
         QTest::addColumn<QString>("marked");  // the QSO marked by "Write", or ""
         QTest::addColumn<QString>("column");
         // DL1ABC 40m CW is in the log once, at 2021-07-04 06:07:00.
-        QTest::newRow("LoTW window start edge") << Credit("DL1ABC", "20210704", "060800", "40m", "CW", false) << "" << "15" << Lotw;
-        QTest::newRow("LoTW window end edge") << Credit("DL1ABC", "20210704", "060600", "40m", "CW", false) << "" << "15" << Lotw;
+        QTest::newRow("LoTW window start edge")
+            << Credit("DL1ABC", "20210704", "060800", "40m", "CW", false) << ""
+            << "15" << Lotw;
+        QTest::newRow("LoTW window end edge")
+            << Credit("DL1ABC", "20210704", "060600", "40m", "CW", false) << ""
+            << "15" << Lotw;
         QTest::newRow("one second outside: warning, still marked")
-            << Credit("DL1ABC", "20210704", "060801", "40m", "CW", false) << "wrn: Wrong date:   " << "15" << Lotw;
+            << Credit("DL1ABC", "20210704", "060801", "40m", "CW", false) << "wrn: Wrong date:   "
+            << "15" << Lotw;
         QTest::newRow("paper credit outside its day: warning")
-            << Credit("W1AW", "20230616", "", "20m", "CW", true) << "wrn: Wrong date:   " << "6" << Paper;
+            << Credit("W1AW", "20230616", "", "20m", "CW", true) << "wrn: Wrong date:   "
+            << "6" << Paper;
         // W1AW 20m SSB: 01-15 00:00, 14:30, 14:30:30, 14:31 (as 20M), 01-16 00:00 (as w1aw/ssb).
         QTest::newRow("paper window, both midnights included")
-            << Credit("W1AW", "20230115", "", "20m", "SSB", true) << "ERR: 5 QSO in log: " << "" << Paper;
+            << Credit("W1AW", "20230115", "", "20m", "SSB", true) << "ERR: 5 QSO in log: "
+            << "" << Paper;
         QTest::newRow("paper window starts at midnight")
-            << Credit("W1AW", "20230116", "", "20m", "SSB", true) << "" << "8" << Paper;
+            << Credit("W1AW", "20230116", "", "20m", "SSB", true) << ""
+            << "8" << Paper;
         QTest::newRow("paper window ends at the next midnight")
-            << Credit("W1AW", "20230114", "", "20m", "SSB", true) << "" << "1" << Paper;
-        QTest::newRow("paper credit in its day") << Credit("W1AW", "20230115", "", "20m", "CW", true) << "" << "6" << Paper;
-        QTest::newRow("two in the window") << Credit("W1AW", "20230115", "143130", "20m", "SSB", false)
-                                           << "ERR: 2 QSO in log: " << "" << Lotw;
-        QTest::newRow("several, none in the window") << Credit("W1AW", "20200101", "000000", "20m", "SSB", false)
-                                                     << "ERR: Wrong date:   " << "" << Lotw;
-        QTest::newRow("not in log") << Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false)
-                                    << "ERR: Not in log:   " << "" << Lotw;
-        QTest::newRow("case variants") << Credit("w1aw", "20230115", "143000", "20M", "cw", false) << "" << "6" << Lotw;
-        QTest::newRow("apostrophe") << Credit("G4'XYZ", "20221231", "235959", "17m", "FT8", false) << "" << "10" << Lotw;
-        QTest::newRow("slashes") << Credit("VP2E/K1XX/P", "20230305", "184500", "10m", "SSB", true) << "" << "13" << Paper;
-        QTest::newRow("apostrophe and slash") << Credit("K1'TEST/QRP", "20230115", "143000", "20m", "SSB", false) << "" << "14" << Lotw;
-        QTest::newRow("midnight paper window") << Credit("W1AW", "20240229", "", "20m", "SSB", true) << "" << "4" << Paper;
+            << Credit("W1AW", "20230114", "", "20m", "SSB", true) << ""
+            << "1" << Paper;
+        QTest::newRow("paper credit in its day")
+            << Credit("W1AW", "20230115", "", "20m", "CW", true) << ""
+            << "6" << Paper;
+        QTest::newRow("two in the window")
+            << Credit("W1AW", "20230115", "143130", "20m", "SSB", false) << "ERR: 2 QSO in log: "
+            << "" << Lotw;
+        QTest::newRow("several, none in the window")
+            << Credit("W1AW", "20200101", "000000", "20m", "SSB", false) << "ERR: Wrong date:   "
+            << "" << Lotw;
+        QTest::newRow("not in log")
+            << Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false) << "ERR: Not in log:   "
+            << "" << Lotw;
+        QTest::newRow("case variants")
+            << Credit("w1aw", "20230115", "143000", "20M", "cw", false) << ""
+            << "6" << Lotw;
+        QTest::newRow("apostrophe")
+            << Credit("G4'XYZ", "20221231", "235959", "17m", "FT8", false) << ""
+            << "10" << Lotw;
+        QTest::newRow("slashes") << Credit("VP2E/K1XX/P", "20230305", "184500", "10m", "SSB", true)
+                                 << ""
+                                 << "13" << Paper;
+        QTest::newRow("apostrophe and slash")
+            << Credit("K1'TEST/QRP", "20230115", "143000", "20m", "SSB", false) << ""
+            << "14" << Lotw;
+        QTest::newRow("midnight paper window")
+            << Credit("W1AW", "20240229", "", "20m", "SSB", true) << ""
+            << "4" << Paper;
     }
 
     void findings()
@@ -167,10 +170,12 @@ private slots:
         QStringList expected;
         if (!finding.isEmpty())
             expected << finding + record;
-        expected << "" << QStringLiteral("1 ADIF lines processed, %1 QSO's verified, %2 errors, %3 warnings.")
-                              .arg(matched ? 1 : 0)
-                              .arg(matched ? 0 : 1)
-                              .arg(finding.startsWith(QStringLiteral("wrn")) ? 1 : 0);
+        expected << ""
+                 << QStringLiteral(
+                        "1 ADIF lines processed, %1 QSO's verified, %2 errors, %3 warnings.")
+                        .arg(matched ? 1 : 0)
+                        .arg(matched ? 0 : 1)
+                        .arg(finding.startsWith(QStringLiteral("wrn")) ? 1 : 0);
         QCOMPARE(Findings(), expected);
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
 
@@ -180,14 +185,14 @@ private slots:
         const LogbookExport after = LogbookExport::Read(logbook);
         QStringList changes;
         if (!marked.isEmpty() && before.Cell(marked, column) != QLatin1String("V"))
-            changes << QStringLiteral("%1/%2: %3 -> V").arg(marked, column, before.Cell(marked, column));
+            changes << QStringLiteral("%1/%2: %3 -> V")
+                           .arg(marked, column, before.Cell(marked, column));
         QCOMPARE(LogbookExport::Differences(before, after), changes);
     }
 
     void tenCredits()
     {
-        WriteCredits({"<EOH>",
-                      Credit("DL1ABC", "20210704", "060700", "40m", "CW", false),
+        WriteCredits({"<EOH>", Credit("DL1ABC", "20210704", "060700", "40m", "CW", false),
                       Credit("SP9XYZ", "20200202", "020200", "80m", "SSB", false),
                       Credit("JA1ABC", "20191111", "111100", "20m", "FT8", false),
                       Credit("UA3ABC", "20180509", "", "20m", "SSB", true),
@@ -199,23 +204,25 @@ private slots:
                       Credit("W1AW", "20190101", "000000", "20m", "SSB", false)});
         const LogbookExport before = LogbookExport::Read(logbook);
         QCOMPARE(Run(true), QString());
-        QCOMPARE(report->Lines().last(),
-                 QStringLiteral("10 ADIF lines processed, 8 QSO's verified, 2 errors, 1 warnings."));
+        QCOMPARE(
+            report->Lines().last(),
+            QStringLiteral("10 ADIF lines processed, 8 QSO's verified, 2 errors, 1 warnings."));
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
         // "Write" twice marks the same QSOs and reports the same figures.
         for (int run = 0; run < 2; ++run) {
             QCOMPARE(Run(false), QString());
-            QCOMPARE(report->Lines().last(),
-                     QStringLiteral("10 ADIF lines processed, 8 QSO's updated, 2 errors, 1 warnings."));
+            QCOMPARE(
+                report->Lines().last(),
+                QStringLiteral("10 ADIF lines processed, 8 QSO's updated, 2 errors, 1 warnings."));
             QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)).size(), 7);
         }
-        QCOMPARE(report->Lines().at(3), QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
+        QCOMPARE(report->Lines().at(3),
+                 QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
     }
 
     void errorAtFifthLine()
     {
-        WriteCredits({"<EOH>",
-                      Credit("DL1ABC", "20210704", "060700", "40m", "CW", false),
+        WriteCredits({"<EOH>", Credit("DL1ABC", "20210704", "060700", "40m", "CW", false),
                       Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false),
                       Credit("SP9XYZ", "20200202", "020200", "80m", "SSB", false),
                       Credit("JA1ABC", "20191111", "111100", "20m", "FT8", false),
@@ -223,15 +230,19 @@ private slots:
                       Credit("PY2AAA", "20171010", "101000", "10m", "SSB", false)});
         const LogbookExport before = LogbookExport::Read(logbook);
         QCOMPARE(Run(false), QStringLiteral("Invalid argument to date encode"));
-        QCOMPARE(Findings(), QStringList{"ERR: Not in log:   " + QString::fromLatin1(Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false))});
+        QCOMPARE(Findings(), QStringList{"ERR: Not in log:   " +
+                                         QString::fromLatin1(Credit("K9ZZZ", "20230115", "143000",
+                                                                    "20m", "SSB", false))});
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
-                 QStringList({"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V", "16/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
+                 QStringList({"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
+                              "16/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
                               "17/APP_DXKeeper_LotW_QSL_RCVD: Y -> V"}));
     }
 
     void blankLastLine()
     {
-        WriteCredits({"<EOH>", Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false)}, "\r\n\r\n");
+        WriteCredits({"<EOH>", Credit("K9ZZZ", "20230115", "143000", "20m", "SSB", false)},
+                     "\r\n\r\n");
         QCOMPARE(Run(true), QStringLiteral("Range check error"));
         QCOMPARE(Findings().size(), 1); // the record was looked up; no summary
         QVERIFY(Findings().first().startsWith(QStringLiteral("ERR: Not in log:   ")));
@@ -241,8 +252,7 @@ private slots:
     // not, and no summary follows.
     void abortBetweenCredits()
     {
-        WriteCredits({"<EOH>",
-                      Credit("SP9XYZ", "20200202", "020200", "80m", "SSB", false),
+        WriteCredits({"<EOH>", Credit("SP9XYZ", "20200202", "020200", "80m", "SSB", false),
                       Credit("PY2AAA", "20171010", "101000", "10m", "SSB", false)});
         const LogbookExport before = LogbookExport::Read(logbook);
         int asked = 0;
@@ -250,9 +260,11 @@ private slots:
         QCOMPARE(Run(false), QString());
         QVERIFY(job->Aborted());
         QCOMPARE(Findings(), QStringList());
-        const QStringList changed = LogbookExport::Differences(before, LogbookExport::Read(logbook));
+        const QStringList changed =
+            LogbookExport::Differences(before, LogbookExport::Read(logbook));
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook + ".bak")), QStringList());
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook + ".bak")),
+                 QStringList());
 
         report->AbortAfter = {};
         QCOMPARE(Run(false), QString());
@@ -279,9 +291,8 @@ private slots:
 
         const QString probe = dir->filePath(QStringLiteral("probe.mdb"));
         QVERIFY(QFile::copy(logbook, probe));
-        const int changes = JournalTest::CountChanges([&] {
-            CreditReconciliation(*report).ReconcileLogbook(creditFile, probe, false);
-        });
+        const int changes = JournalTest::CountChanges(
+            [&] { CreditReconciliation(*report).ReconcileLogbook(creditFile, probe, false); });
         QVERIFY(changes > 1);
         // The last change of the run removes the journal: cut right before it.
         QCOMPARE(JournalTest::RunCut([&] { job->ReconcileLogbook(creditFile, logbook, false); },
@@ -302,7 +313,8 @@ private slots:
         QVERIFY(backup.open(QIODevice::ReadOnly));
         QCOMPARE(backup.readAll(), before); // the backup is of the repaired file
         QVERIFY(!QFile::exists(logbook + QStringLiteral(".journal")));
-        QCOMPARE(lines.last(), QStringLiteral("1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."));
+        QCOMPARE(lines.last(),
+                 QStringLiteral("1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."));
     }
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "../logbook/LogbookFixtures.h"
+
+#include "reconcile/CreditReconciliation.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <exception>
+
+// One record line as a download writes it; an empty value leaves its field out.
+inline QByteArray Credit(const QByteArray& call, const QByteArray& date, const QByteArray& time,
+                         const QByteArray& band, const QByteArray& mode, bool paper = false,
+                         const QByteArray& dxcc = "291")
+{
+    const auto field = [](const QByteArray& name, const QByteArray& value) {
+        return value.isEmpty() ? QByteArray()
+                               : "<" + name + ":" + QByteArray::number(value.size()) + ">" + value;
+    };
+    return field("CALL", call) + field("QSO_DATE", date) + field("TIME_ON", time) +
+           field("BAND", band) + field("MODE", mode) + field("DXCC", dxcc) +
+           field(paper ? "QSL_RCVD" : "LOTW_QSL_RCVD", "V") + "<CREDIT_GRANTED:4>DXCC<EOR>";
+}
+
+// A writable copy of the small fixture logbook in dir, as log.mdb; empty if it cannot be made.
+inline QString CopyOfSmallLogbook(const QTemporaryDir& dir)
+{
+    const QString logbook = dir.filePath(QStringLiteral("log.mdb"));
+    if (!QFile::copy(FixturePath(QStringLiteral("small-v2000.mdb")), logbook))
+        return {};
+    QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return logbook;
+}
+
+// Runs the reconciliation; the error's text, or empty.
+inline QString RunReconciliation(CreditReconciliation& job, const QString& creditFile,
+                                 const QString& logbook, bool checkOnly)
+{
+    try {
+        job.ReconcileLogbook(creditFile, logbook, checkOnly);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
