@@ -101,7 +101,7 @@ void HttpResponseReader::HeadEnded()
         return;
     }
     headDone = true;
-    if (!bodyExpected || status == 204 || status == 304) {
+    if (status == 204 || status == 304) { // no body, whatever the headers say
         state = State::Done;
         return;
     }

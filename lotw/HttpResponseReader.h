@@ -11,9 +11,6 @@
 class HttpResponseReader
 {
 public:
-    // bodyExpected false: an answer to HEAD, which has no body whatever its headers say.
-    explicit HttpResponseReader(bool bodyExpected = true) : bodyExpected(bodyExpected) {}
-
     // Takes the next bytes; returns how many of them belong to this answer (the rest, if
     // any, would begin the next one). Stops at the first malformed byte (see Error()).
     qsizetype Feed(const char* data, qsizetype size);
@@ -58,7 +55,6 @@ private:
     void HeadEnded();
     void ReadChunkSize(const QByteArray& line);
 
-    bool bodyExpected;
     State state = State::StatusLine;
     bool started = false;
     bool headDone = false;
