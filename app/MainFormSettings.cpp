@@ -4,7 +4,7 @@
 #include "settings/IniFile.h"
 #include "settings/SecretStore.h"
 #include "settings/SettingsLocation.h"
-#include "settings/WineRegistry.h"
+#include "settings/UserRegistryKey.h"
 
 #include <QLineEdit>
 
@@ -42,7 +42,7 @@ void TMainForm::LoadSettings()
 
 void TMainForm::LoadLogbookDefaults()
 {
-    const auto key = WineRegistryKey::Open(DxKeeperKey);
+    const auto key = UserRegistryKey::Open(DxKeeperKey);
     if (!key)
         return;
     if (userEdit->text().isEmpty())
@@ -51,7 +51,7 @@ void TMainForm::LoadLogbookDefaults()
         passwordEdit->setText(key->ReadString(QStringLiteral("LotWPassword")));
     if (!FileExists(logbookEdit->text())) {
         const QString logbook = key->ReadString(QStringLiteral("LogPathname"));
-        logbookEdit->setText(logbook.isEmpty() ? logbook : WineRegistryKey::MapDosPath(logbook));
+        logbookEdit->setText(logbook.isEmpty() ? logbook : UserRegistryKey::LocalPath(logbook));
     }
 }
 

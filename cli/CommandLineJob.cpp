@@ -1,5 +1,6 @@
 #include "cli/CommandLineJob.h"
 
+#include "cli/Console.h"
 #include "cli/ConsoleReport.h"
 #include "cli/InterruptSignal.h"
 #include "download/CreditDownload.h"
@@ -17,9 +18,6 @@
 
 #include <stdexcept>
 
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
 
 const QString Section = QStringLiteral("Settings");
@@ -27,27 +25,6 @@ const QString Section = QStringLiteral("Settings");
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// One line of in, without its line end; the terminal does not echo it.
-QString ReadSecretLine(std::FILE* in)
-{
-    const int fd = fileno(in);
-    termios saved = {};
-    const bool terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(fd, TCSAFLUSH, &quiet);
-    }
-    QByteArray line;
-    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in))
-        line += char(c);
-    if (terminal)
-        tcsetattr(fd, TCSAFLUSH, &saved);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
 }
 
 } // namespace
@@ -110,7 +87,7 @@ void CommandLineJob::ReadSettings()
 QString CommandLineJob::Password() const
 {
     if (options.passwordStdin)
-        return ReadSecretLine(in);
+        return Console::ReadSecretLine(in);
     QString password;
     if (SecretStore(options.settingsPath).Read(password) == SecretStore::Status::Found)
         return password;
@@ -129,7 +106,7 @@ int CommandLineJob::Download()
                 ? "No password on standard input."
                 : "No password stored for this settings file: give --password-stdin.");
 
-    ConsoleReport report(out, err, isatty(fileno(err)));
+    ConsoleReport report(out, err, Console::IsTerminal(err));
     PageLoader loader(PageTimeoutSetting(options.settingsPath));
     CreditDownload download(loader, report);
     InterruptSignal interrupt;

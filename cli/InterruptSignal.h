@@ -4,10 +4,9 @@
 
 #include <memory>
 
-class QSocketNotifier;
-
-// Catches Ctrl-C (SIGINT) while it exists. The signal only sets a flag and wakes the event
-// loop, so that a job sleeping in a page wait sees it at its next checkpoint.
+// Catches Ctrl-C (SIGINT; on Windows the console's Ctrl-C and Ctrl-Break events) while
+// it exists. It only sets a flag and wakes the event loop, so that a job sleeping in a page
+// wait sees it at its next checkpoint.
 class InterruptSignal : public QObject
 {
 public:
@@ -17,5 +16,5 @@ public:
     static bool Raised();
 
 private:
-    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QObject> waker; // what wakes the event loop, where one is needed
 };

@@ -2,12 +2,13 @@
 
 #include <QString>
 
-// The program's password entry in the platform's secret storage (Secret Service on Linux,
-// Credential Manager on Windows, Keychain on macOS), through QtKeychain. Each entry is keyed
-// by the settings file's full path, so two copies of the program never share a password.
+// The program's password entry in the platform's secret storage: the Secret Service (GNOME
+// Keyring, KWallet) through QtKeychain on Linux, a generic credential of the user's Credential
+// Manager on Windows. Each entry is keyed by the settings file's full path, so two copies of
+// the program never share a password.
 //
-// The calls wait for the storage by processing events (never a nested event loop, which
-// returns at once after the last window has closed), up to a time limit.
+// On Linux the calls wait for the storage by processing events (never a nested event loop,
+// which returns at once after the last window has closed), up to a time limit.
 class SecretStore
 {
 public:

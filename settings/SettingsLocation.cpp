@@ -1,22 +1,16 @@
 #include "settings/SettingsLocation.h"
 
+#include "platform/NativeFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace {
 
 const char* const ConfigFolderName = "dxcc-credits";
 const char* const ConfigFileName = "dxcc-credits.ini";
 const char* const CreditFileName = "dxcc-credits.adi";
-
-bool FolderWritable(const QString& folder)
-{
-    // access() asks the kernel, so a read-only mount or a root-owned folder answers no.
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
-}
 
 } // namespace
 
@@ -35,7 +29,7 @@ QString PortableSettingsFilePath(const QString& programPath)
 QString SettingsFilePathFor(const QString& programPath)
 {
     const QString portable = PortableSettingsFilePath(programPath);
-    if (QFileInfo::exists(portable) || FolderWritable(QFileInfo(programPath).absolutePath()))
+    if (QFileInfo::exists(portable) || NativeFile::FolderWritable(QFileInfo(programPath).absolutePath()))
         return portable;
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir::toNativeSeparators(config + u'/' + QLatin1String(ConfigFolderName) + u'/' +

@@ -27,7 +27,7 @@ InterruptSignal::InterruptSignal(QObject* parent) : QObject(parent)
     raised = false;
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    notifier = std::make_unique<QSocketNotifier>(wakePipe[0], QSocketNotifier::Read);
+    auto notifier = std::make_unique<QSocketNotifier>(wakePipe[0], QSocketNotifier::Read);
     connect(notifier.get(), &QSocketNotifier::activated, this, [] {
         char buffer[16];
         while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
@@ -38,14 +38,15 @@ InterruptSignal::InterruptSignal(QObject* parent) : QObject(parent)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &previous);
+    waker = std::move(notifier);
 }
 
 InterruptSignal::~InterruptSignal()
 {
-    if (!notifier)
+    if (!waker)
         return;
     sigaction(SIGINT, &previous, nullptr);
-    notifier.reset();
+    waker.reset();
     close(wakePipe[0]);
     close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;

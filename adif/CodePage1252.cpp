@@ -1,9 +1,5 @@
 #include "adif/CodePage.h"
 
-#ifdef Q_OS_WIN
-#include <qt_windows.h>
-#endif
-
 namespace {
 
 // Windows-1252 bytes 0x80 to 0x9F. The five bytes the code page leaves undefined map to the
@@ -35,35 +31,6 @@ char UnicodeToByte(char32_t code)
 
 } // namespace
 
-#ifdef Q_OS_WIN
-
-// On Windows the texts are in the system's ANSI code page.
-QByteArray ToAnsi(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
-    const int length = int(text.size());
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, "?", nullptr);
-    QByteArray result(size, Qt::Uninitialized);
-    WideCharToMultiByte(CP_ACP, 0, wide, length, result.data(), size, "?", nullptr);
-    return result;
-}
-
-QString FromAnsi(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    const int length = int(bytes.size());
-    const int size = MultiByteToWideChar(CP_ACP, 0, bytes.constData(), length, nullptr, 0);
-    QString result(size, Qt::Uninitialized);
-    MultiByteToWideChar(CP_ACP, 0, bytes.constData(), length,
-                        reinterpret_cast<wchar_t*>(result.data()), size);
-    return result;
-}
-
-#else
-
 QByteArray ToAnsi(const QString& text)
 {
     QByteArray result;
@@ -92,5 +59,3 @@ QString FromAnsi(const QByteArray& bytes)
         *out++ = QChar(ByteToUnicode(static_cast<unsigned char>(byte)));
     return result;
 }
-
-#endif

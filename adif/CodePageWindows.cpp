@@ -1,0 +1,42 @@
+#include "adif/CodePage.h"
+
+#include <windows.h>
+
+namespace {
+
+// A character the code page lacks becomes the code page's default character ('?'), never a
+// look-alike of the code page ("best fit": a-macron would become a plain a). UTF-8, which a
+// system may have as its ANSI code page, lacks none and takes no such flag (the call fails).
+bool AnsiIsUtf8()
+{
+    return GetACP() == CP_UTF8;
+}
+
+} // namespace
+
+// On Windows the texts are in the system's ANSI code page.
+QByteArray ToAnsi(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int length = int(text.size());
+    const bool utf8 = AnsiIsUtf8();
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, nullptr);
+    QByteArray result(size, Qt::Uninitialized);
+    WideCharToMultiByte(CP_ACP, flags, wide, length, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+QString FromAnsi(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    const int length = int(bytes.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, bytes.constData(), length, nullptr, 0);
+    QString result(size, Qt::Uninitialized);
+    MultiByteToWideChar(CP_ACP, 0, bytes.constData(), length,
+                        reinterpret_cast<wchar_t*>(result.data()), size);
+    return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdio>
+
+// The command line's console: whether a stream is a terminal (a console window on Windows),
+// and reading a line that the terminal does not echo.
+class Console
+{
+public:
+    static bool IsTerminal(std::FILE* stream);
+    // One line of `in`, without its line end (LF or CR LF); a terminal does not echo it.
+    static QString ReadSecretLine(std::FILE* in);
+
+private:
+    static QString ReadLine(std::FILE* in);
+};

@@ -1,0 +1,25 @@
+#include "cli/Console.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+bool Console::IsTerminal(std::FILE* stream)
+{
+    return isatty(fileno(stream));
+}
+
+QString Console::ReadSecretLine(std::FILE* in)
+{
+    const int fd = fileno(in);
+    termios saved = {};
+    const bool terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    const QString line = ReadLine(in);
+    if (terminal)
+        tcsetattr(fd, TCSAFLUSH, &saved);
+    return line;
+}

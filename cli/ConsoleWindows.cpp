@@ -1,0 +1,33 @@
+#include "cli/Console.h"
+
+#include <io.h>
+#include <windows.h>
+
+namespace {
+
+HANDLE StreamHandle(std::FILE* stream)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+} // namespace
+
+bool Console::IsTerminal(std::FILE* stream)
+{
+    // _isatty() also answers yes for the NUL device; only a console has a console mode.
+    DWORD mode = 0;
+    return GetConsoleMode(StreamHandle(stream), &mode) != 0;
+}
+
+QString Console::ReadSecretLine(std::FILE* in)
+{
+    const HANDLE console = StreamHandle(in);
+    DWORD saved = 0;
+    const bool terminal = GetConsoleMode(console, &saved) != 0;
+    if (terminal)
+        SetConsoleMode(console, saved & ~DWORD(ENABLE_ECHO_INPUT));
+    const QString line = ReadLine(in);
+    if (terminal)
+        SetConsoleMode(console, saved);
+    return line;
+}
