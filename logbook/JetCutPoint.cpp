@@ -8,7 +8,7 @@
 namespace {
 
 std::atomic<int> Changes = 0; // two runs of one test process may count at once
-int StopAt = 0; // 0: never
+int StopAt = 0;               // 0: never
 bool Torn = false;
 std::function<void()> Hold;
 

@@ -1,7 +1,7 @@
+#include "../reconcile/ReconcileTestSupport.h"
 #include "DownloadExpectations.h"
 #include "LogbookExport.h"
 #include "SampleServerProcess.h"
-#include "../reconcile/ReconcileTestSupport.h"
 #include "app/TMainForm.h"
 #include "logbook/LogbookLock.h"
 
@@ -338,9 +338,12 @@ private slots:
         const QString ini = Settings({});
         QProcess first;
         QProcess second;
-        for (auto [process, credits] : {std::pair(&first, "first.adi"), std::pair(&second, "second.adi")})
-            Start(*process, {"write", "--settings", ini, "--credit-file", Path(credits),
-                             "--logbook", logbook, "--no-report"}, {});
+        for (auto [process, credits] :
+             {std::pair(&first, "first.adi"), std::pair(&second, "second.adi")})
+            Start(*process,
+                  {"write", "--settings", ini, "--credit-file", Path(credits), "--logbook", logbook,
+                   "--no-report"},
+                  {});
         for (QProcess* process : {&first, &second}) {
             const Result run = Finish(*process);
             QCOMPARE(run.err, QByteArray());
@@ -378,8 +381,10 @@ private slots:
         other.emplace(logbook, FileLock::Mode::Exclusive, LogbookWait{});
 
         QProcess process;
-        Start(process, {"write", "--settings", ini, "--credit-file", Path("credits.adi"),
-                        "--logbook", logbook, "--no-report"}, {});
+        Start(process,
+              {"write", "--settings", ini, "--credit-file", Path("credits.adi"), "--logbook",
+               logbook, "--no-report"},
+              {});
         QByteArray out;
         if (released) {
             QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput())
@@ -395,9 +400,10 @@ private slots:
         if (released) {
             QCOMPARE(run.err, QByteArray());
             QCOMPARE(run.status, 0);
-            QCOMPARE(run.OutLines().mid(opening.size()),
-                     QStringList({"Backup: " + logbook + ".bak", "",
-                                  "1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."}));
+            QCOMPARE(
+                run.OutLines().mid(opening.size()),
+                QStringList({"Backup: " + logbook + ".bak", "",
+                             "1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."}));
             QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
                      QStringList{"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V"});
         } else {

@@ -86,8 +86,7 @@ private slots:
         QCOMPARE(first.error, QString());
         const Attempt second = Take(path, wanted, 0);
         QCOMPARE(second.error, free ? QString() : LogbookLock::BusyError(path));
-        QCOMPARE(second.logged,
-                 free ? QStringList() : QStringList{LogbookLock::WaitingNotice()});
+        QCOMPARE(second.logged, free ? QStringList() : QStringList{LogbookLock::WaitingNotice()});
     }
 
     // The wait ends when the holder lets go, when the caller stops it, or after its time.
@@ -106,14 +105,13 @@ private slots:
         QCOMPARE(holder->error, QString());
         int asked = 0;
         const int askedBeforeEnd = 3;
-        const Attempt waiting =
-            Take(path, Mode::Exclusive, end == "timeout" ? 200 : 60000, [&] {
-                if (++asked != askedBeforeEnd)
-                    return false;
-                if (end == "release")
-                    holder.reset();
-                return end == "stop";
-            });
+        const Attempt waiting = Take(path, Mode::Exclusive, end == "timeout" ? 200 : 60000, [&] {
+            if (++asked != askedBeforeEnd)
+                return false;
+            if (end == "release")
+                holder.reset();
+            return end == "stop";
+        });
         QCOMPARE(waiting.logged, QStringList{LogbookLock::WaitingNotice()});
         QCOMPARE(waiting.stopped, end == "stop");
         QCOMPARE(bool(waiting.lock), end == "release");
@@ -148,7 +146,8 @@ private slots:
         ::close(ready[1]);
         pollfd answer{ready[0], POLLIN, 0};
         char byte = 0;
-        const bool answered = ::poll(&answer, 1, ChildAnswerMs) == 1 && ::read(ready[0], &byte, 1) == 1;
+        const bool answered =
+            ::poll(&answer, 1, ChildAnswerMs) == 1 && ::read(ready[0], &byte, 1) == 1;
         ::close(ready[0]);
         const Attempt whileAlive = Take(path, Mode::Exclusive, 0);
         ::kill(child, SIGKILL);

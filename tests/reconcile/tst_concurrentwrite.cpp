@@ -33,9 +33,10 @@ const QByteArrayList FirstHalf = {Credit("DL1ABC", "20210704", "060700", "40m", 
 const QByteArrayList SecondHalf = {Credit("SP9XYZ", "20200202", "020200", "80m", "SSB"),
                                    Credit("9A1A", "20160101", "000000", "20m", "RTTY")};
 const std::vector<CellChange> FirstMarks = {{15, Lotw, "V"}, {18, Lotw, "V"}};
-const std::vector<CellChange> BothMarks = {{15, Lotw, "V"}, {18, Lotw, "V"}, {16, Lotw, "V"},
-                                           {20, Lotw, "V"}};
-const QString Summary = QStringLiteral("2 ADIF lines processed, 2 QSO's updated, 0 errors, 0 warnings.");
+const std::vector<CellChange> BothMarks = {
+    {15, Lotw, "V"}, {18, Lotw, "V"}, {16, Lotw, "V"}, {20, Lotw, "V"}};
+const QString Summary =
+    QStringLiteral("2 ADIF lines processed, 2 QSO's updated, 0 errors, 0 warnings.");
 
 // A report that tells when the run begins to wait for the logbook.
 class WaitWatch : public RecordingReport
@@ -222,9 +223,10 @@ private slots:
 
         const QString what = change == "lock file" ? QStringLiteral("opened in another program")
                                                    : QStringLiteral("changed by another program");
-        QCOMPARE(error, QStringLiteral("The logbook \"%1\" was %2 while Write ran (%3); nothing was "
-                                       "written. Close the other program and run Write again.")
-                            .arg(logbook, what, found));
+        QCOMPARE(error,
+                 QStringLiteral("The logbook \"%1\" was %2 while Write ran (%3); nothing was "
+                                "written. Close the other program and run Write again.")
+                     .arg(logbook, what, found));
         QVERIFY(!report.Lines().last().contains(QStringLiteral("ADIF lines processed")));
         QVERIFY(FileBytes(logbook) == leftByOther);
         QVERIFY(!QFileInfo::exists(JetJournal::PathFor(logbook)));
@@ -245,9 +247,8 @@ private slots:
         job.SetWriteReport(false);
         QCOMPARE(RunReconciliation(job, credits, logbook, false), QString());
         QVERIFY(job.Aborted());
-        QCOMPARE(report.Lines(),
-                 QStringList({"Writing credit data to the DxKeeper database...", "", "",
-                              LogbookLock::WaitingNotice()}));
+        QCOMPARE(report.Lines(), QStringList({"Writing credit data to the DxKeeper database...", "",
+                                              "", LogbookLock::WaitingNotice()}));
         QVERIFY(!QFileInfo::exists(logbook + QStringLiteral(".bak")));
         QVERIFY(FileBytes(logbook) == original);
     }
