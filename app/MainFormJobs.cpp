@@ -5,6 +5,7 @@
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
 #include "reconcile/CreditReconciliation.h"
+#include "reconcile/ReconcileSettings.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -47,6 +48,7 @@ void TMainForm::ReconcileLogbook(bool CheckOnly)
 {
     PacedPainting paced(*paintPacer);
     reconciliation->SetAccountCall(userEdit->text());
+    reconciliation->SetLogbookWaitMsPerSecond(LogbookWaitMsPerSecondSetting(SettingsFilePath()));
     reconciliation->ReconcileLogbook(creditFileEdit->text(), logbookEdit->text(), CheckOnly);
 }
 

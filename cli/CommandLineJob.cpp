@@ -7,6 +7,7 @@
 #include "download/DownloadSettings.h"
 #include "lotw/PageLoader.h"
 #include "reconcile/CreditReconciliation.h"
+#include "reconcile/ReconcileSettings.h"
 #include "settings/FileTest.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
@@ -148,6 +149,7 @@ int CommandLineJob::Reconcile(bool checkOnly)
     CreditReconciliation reconciliation(report);
     reconciliation.SetWriteReport(!options.noReport);
     reconciliation.SetAccountCall(options.user);
+    reconciliation.SetLogbookWaitMsPerSecond(LogbookWaitMsPerSecondSetting(options.settingsPath));
     reconciliation.ReconcileLogbook(options.creditFile, options.logbook, checkOnly);
     if (reconciliation.Aborted())
         return Fail(QStringLiteral("Interrupted"));

@@ -2,8 +2,6 @@
 
 #include "settings/IniFile.h"
 
-#include <exception>
-
 namespace {
 
 const QString Section = QStringLiteral("Settings");
@@ -19,31 +17,14 @@ QString LotwBaseAddressSetting(const QString& settingsPath)
                          QString::fromLatin1(DefaultLotwBaseAddress));
 }
 
-namespace {
-
-int PositiveNumberSetting(const QString& settingsPath, const QString& key, int fallback)
-{
-    try {
-        bool ok = false;
-        const int configured = IniReadString(settingsPath, Section, key, {}).trimmed().toInt(&ok);
-        if (ok && configured > 0)
-            return configured;
-    } catch (const std::exception&) {
-        // An unreadable settings file is reported where the other settings are read.
-    }
-    return fallback;
-}
-
-} // namespace
-
 int PageTimeoutSetting(const QString& settingsPath)
 {
-    return PositiveNumberSetting(settingsPath, QStringLiteral("PageTimeout"),
+    return IniReadPositiveNumber(settingsPath, Section, QStringLiteral("PageTimeout"),
                                  DefaultPageTimeoutSeconds);
 }
 
 int RetryWaitMsPerSecondSetting(const QString& settingsPath)
 {
-    return PositiveNumberSetting(settingsPath, QStringLiteral("RetryWaitMsPerSecond"),
+    return IniReadPositiveNumber(settingsPath, Section, QStringLiteral("RetryWaitMsPerSecond"),
                                  DefaultRetryWaitMsPerSecond);
 }

@@ -2,6 +2,7 @@
 
 #include "logbook/JetRowAddress.h"
 #include "logbook/LogbookQso.h"
+#include "logbook/LogbookWait.h"
 
 #include <QByteArray>
 #include <QString>
@@ -62,6 +63,12 @@ public:
     // forWriting false: read-only; refused while the journal of a cut-off Write is beside the
     // file. forWriting true: a cut-off Write is undone first (see Notices()), then file-level
     // write checks, then the byte-for-byte backup "<path>.bak"; BackupPath() of the result
-    // tells where it went.
-    virtual std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting) = 0;
+    // tells where it went. Either first waits, as `wait` says, while another Write of this
+    // program has the logbook (LogbookLock).
+    virtual std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting,
+                                                   const LogbookWait& wait) = 0;
+    std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting)
+    {
+        return OpenDatabase(path, forWriting, LogbookWait{});
+    }
 };

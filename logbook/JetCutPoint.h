@@ -3,11 +3,13 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 
 // Every change the logbook engine makes to a file on disk (a write, a truncation, a deletion)
 // passes here first and is counted. Tests use the count to stop the process right before a
 // chosen change, the way a power cut would stop it: nothing runs after the cut. Only a call of
-// StopBefore() arms the stop; the program itself never makes one.
+// StopBefore() arms the stop; the program itself never makes one. A Write about to put its
+// changed pages on disk passes here too, so a test can hold it there (HoldBeforeCommit()).
 class JetCutPoint
 {
 public:
@@ -23,4 +25,10 @@ public:
     // 1 after the next ResetCount()). `torn`: the first half of that write reaches the file
     // first, as a power cut in the middle of a write can leave it.
     static void StopBefore(int change, bool torn);
+
+    // Right before a Write looks at the file once more and writes its journal.
+    static void BeforeCommit();
+    // The next BeforeCommit() runs `hold` (once) and goes on when it returns: meanwhile the test
+    // can start another Write or change the file as another program would.
+    static void HoldBeforeCommit(std::function<void()> hold);
 };

@@ -23,7 +23,10 @@ QVariant Expected(const std::optional<QString>& text)
 
 } // namespace
 
-JetLogbook::JetLogbook(const QString& path, bool forWriting) : Path(path)
+JetLogbook::JetLogbook(const QString& path, bool forWriting, const LogbookWait& wait)
+    : Lock(std::make_unique<LogbookLock>(
+          path, forWriting ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, wait)),
+      Path(path)
 {
     if (forWriting)
         OpenNotices = JetJournal::Recover(path);
@@ -35,6 +38,8 @@ JetLogbook::JetLogbook(const QString& path, bool forWriting) : Path(path)
                                                  QStringList{QslRcvdColumn, LotwQslRcvdColumn});
         Backup = path + QStringLiteral(".bak");
         FileBackup::Copy(path, Backup);
+    } else {
+        Lock.reset(); // every row is read
     }
 }
 

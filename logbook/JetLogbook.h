@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logbook/ILogbook.h"
+#include "logbook/LogbookLock.h"
 #include "logbook/LogbookQso.h"
 #include "logbook/QsoIndex.h"
 
@@ -12,14 +13,16 @@
 class JetPageWriter;
 
 // A DXKeeper logbook (a Jet 4 .mdb file). Opening reads every row of table QSOs once and indexes
-// them; counts are answered from that index. Opened for writing, a Write that was cut off is
+// them; counts are answered from that index. Opened for writing, the logbook is locked against
+// other Writes of this program until it is closed (LogbookLock), a Write that was cut off is
 // undone first (JetJournal), the file passes the writer's file-level checks and is then copied
 // byte for byte to "<path>.bak" before anything changes; the confirmations go to the file
-// together, at Flush() or when the logbook is closed.
+// together, at Flush() or when the logbook is closed. Opened read-only, it holds the lock shared
+// while it reads the rows.
 class JetLogbook : public ILogbook
 {
 public:
-    JetLogbook(const QString& path, bool forWriting);
+    JetLogbook(const QString& path, bool forWriting, const LogbookWait& wait = {});
     ~JetLogbook() override; // flushes the file to disk
 
     int CountQsos(const QByteArray& call, const QByteArray& band, const QByteArray& mode) override;
@@ -37,6 +40,7 @@ public:
     bool HasStationCallsign() const override { return StationColumn; }
 
 private:
+    std::unique_ptr<LogbookLock> Lock; // first in, last out: held until the writer is gone
     QString Path;
     std::vector<LogbookQso> Rows;
     std::vector<JetRowAddress> Unreadable;

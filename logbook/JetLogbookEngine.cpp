@@ -2,7 +2,8 @@
 
 #include "logbook/JetLogbook.h"
 
-std::unique_ptr<ILogbook> JetLogbookEngine::OpenDatabase(const QString& path, bool forWriting)
+std::unique_ptr<ILogbook> JetLogbookEngine::OpenDatabase(const QString& path, bool forWriting,
+                                                         const LogbookWait& wait)
 {
-    return std::make_unique<JetLogbook>(path, forWriting);
+    return std::make_unique<JetLogbook>(path, forWriting, wait);
 }

@@ -6,5 +6,7 @@
 class JetLogbookEngine : public ILogbookEngine
 {
 public:
-    std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting) override;
+    using ILogbookEngine::OpenDatabase;
+    std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting,
+                                           const LogbookWait& wait) override;
 };

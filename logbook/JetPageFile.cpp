@@ -1,11 +1,14 @@
 #include "logbook/JetPageFile.h"
 
+#include "logbook/AccessLockFile.h"
+#include "logbook/JetCutPoint.h"
 #include "logbook/JetFileIo.h"
 #include "logbook/JetJournal.h"
 #include "logbook/JetRowCodec.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -34,6 +37,7 @@ JetPageFile::JetPageFile(const QString& path) : FilePath(path)
         ::close(Fd);
         Fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, error));
     }
+    Size = qint64(status.st_size);
     OnDisk = Pages = quint32(status.st_size / JetPageSize);
     try {
         JetJournal::CheckCanCreate(path);
@@ -62,7 +66,23 @@ QByteArray JetPageFile::ReadStart(quint32 page, int size) const
         Fail(QStringLiteral("page %1 lies outside the file").arg(page));
     if (const auto it = Changed.find(page); it != Changed.end())
         return it->second.first(size);
-    return JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, size,
+    const QByteArray bytes = JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, size,
+                                               QStringLiteral("page %1").arg(page));
+    if (size == JetPageSize) {
+        Recent[NextRecent] = {page, bytes};
+        NextRecent = (NextRecent + 1) % RecentReads;
+    }
+    return bytes;
+}
+
+QByteArray JetPageFile::AsRead(quint32 page) const
+{
+    for (size_t back = 1; back <= RecentReads; ++back) {
+        const auto& [number, bytes] = Recent[(NextRecent + RecentReads - back) % RecentReads];
+        if (number == page)
+            return bytes;
+    }
+    return JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, JetPageSize,
                              QStringLiteral("page %1").arg(page));
 }
 
@@ -77,6 +97,8 @@ void JetPageFile::Write(quint32 page, const QByteArray& bytes)
         Fail(QStringLiteral("page %1 cannot be written: it lies outside the file").arg(page));
     if (Broken)
         Fail(QStringLiteral("an earlier write of the file failed"));
+    if (page < OnDisk && !Original.count(page))
+        Original[page] = AsRead(page);
     Changed[page] = bytes;
 }
 
@@ -106,12 +128,12 @@ void JetPageFile::Commit()
                  .arg(FilePath));
     if (Changed.empty())
         return;
+    JetCutPoint::BeforeCommit();
+    CheckNoOtherChange();
     std::vector<JetJournalPage> originals;
-    for (const auto& [page, bytes] : Changed)
-        if (page < OnDisk)
-            originals.push_back(
-                {page, JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, JetPageSize,
-                                         QStringLiteral("page %1").arg(page))});
+    originals.reserve(Original.size());
+    for (const auto& [page, bytes] : Original)
+        originals.push_back({page, bytes});
     const QByteArray journal = JetJournal::Make(ReadHeaderPage(), qint64(OnDisk) * JetPageSize,
                                                 qint64(Pages) * JetPageSize, originals);
     Broken = true; // until every page is on disk
@@ -134,5 +156,33 @@ void JetPageFile::Commit()
     }
     Broken = false;
     Changed.clear();
+    Original.clear();
+    Recent.fill({});
     OnDisk = Pages;
+    Size = std::max(Size, qint64(Pages) * JetPageSize);
+}
+
+void JetPageFile::CheckNoOtherChange()
+{
+    const auto refuse = [this](const QString& what, const QString& found) {
+        Broken = true;
+        Fail(QStringLiteral("The logbook \"%1\" was %2 while Write ran (%3); nothing was written. "
+                            "Close the other program and run Write again.")
+                 .arg(FilePath, what, found));
+    };
+    const QString changed = QStringLiteral("changed by another program");
+    if (const QString lockFile = AccessLockFile::Find(FilePath); !lockFile.isEmpty())
+        refuse(QStringLiteral("opened in another program"),
+               QStringLiteral("its lock file \"%1\" appeared").arg(lockFile));
+    struct stat status = {};
+    if (::fstat(Fd, &status) != 0)
+        Fail(QStringLiteral("Cannot read \"%1\": %2").arg(FilePath, JetFileIo::SystemError()));
+    if (qint64(status.st_size) != Size)
+        refuse(changed, QStringLiteral("its size changed from %1 to %2 bytes")
+                            .arg(Size)
+                            .arg(qint64(status.st_size)));
+    for (const auto& [page, bytes] : Original)
+        if (JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, JetPageSize,
+                              QStringLiteral("page %1").arg(page)) != bytes)
+            refuse(changed, QStringLiteral("page %1").arg(page));
 }

@@ -4,12 +4,15 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <map>
+#include <utility>
 
 // A Jet database file whose 4,096-byte pages are read from disk and changed in memory: Write()
 // and Append() keep the new pages, Read() sees them, and Commit() puts them all on disk at once
 // through a rollback journal (JetJournal), so that a cut at any moment leaves either the file
-// before or the file after. Every failure is a std::runtime_error.
+// before or the file after. Commit() writes nothing when another program changed the file
+// meanwhile. Every failure is a std::runtime_error.
 class JetPageFile
 {
 public:
@@ -31,18 +34,34 @@ public:
     void Write(quint32 page, const QByteArray& bytes);
     // Adds `bytes` as a new last page and returns its number.
     quint32 Append(const QByteArray& bytes);
-    // Journal, new pages, fsync, journal deleted. After a failure the file is put back as it was
-    // (or its journal stays for the next open to do so) and the writer takes no more changes.
+    // Journal, new pages, fsync, journal deleted. First, though, every page about to be
+    // overwritten must still hold on disk what it held when it was read to be changed, the file
+    // must have its size, and no "<name>.ldb" lock file may have appeared: otherwise nothing is
+    // written and the error names what was found. After a failure the file is put back as it
+    // was (or its journal stays for the next open to do so) and the writer takes no more changes.
     void Commit();
     bool HasChanges() const { return !Changed.empty(); }
 
 private:
+    // The last full pages read from disk: the image a change was made from, when the change
+    // follows its read.
+    static constexpr size_t RecentReads = 8;
+
+    // The page as it was read to be changed.
+    QByteArray AsRead(quint32 page) const;
+    // Throws, and takes no more changes, when another program changed the file.
+    void CheckNoOtherChange();
     void PutPagesOnDisk();
 
     QString FilePath;
     int Fd = -1;
+    qint64 Size = 0;    // bytes of the file on disk
     quint32 OnDisk = 0; // pages in the file on disk
     quint32 Pages = 0;  // with the pages appended in memory
     std::map<quint32, QByteArray> Changed;
+    // Of each page on disk that is changed, its bytes before: the journal's images.
+    std::map<quint32, QByteArray> Original;
+    mutable std::array<std::pair<quint32, QByteArray>, RecentReads> Recent;
+    mutable size_t NextRecent = 0;
     bool Broken = false;
 };

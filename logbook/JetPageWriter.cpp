@@ -1,13 +1,10 @@
 #include "logbook/JetPageWriter.h"
 
+#include "logbook/AccessLockFile.h"
 #include "logbook/JetPageAllocator.h"
 #include "logbook/JetPageFile.h"
 #include "logbook/JetPageLayout.h"
 #include "logbook/JetTableReader.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 #include <stdexcept>
@@ -73,17 +70,13 @@ void CheckHeader(const QByteArray& header, const QString& path)
                  .arg(path));
 }
 
-// Access keeps "<name>.ldb" beside a database while it has the database open.
 void CheckNoLockFile(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString lockName = info.completeBaseName() + QStringLiteral(".ldb");
-    const QStringList entries = info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-        if (entry.compare(lockName, Qt::CaseInsensitive) == 0)
-            Fail(QStringLiteral("The logbook \"%1\" is open in another program (its lock file "
-                                "\"%2\" exists); close that program and try again")
-                     .arg(path, info.dir().filePath(entry)));
+    const QString lockFile = AccessLockFile::Find(path);
+    if (!lockFile.isEmpty())
+        Fail(QStringLiteral("The logbook \"%1\" is open in another program (its lock file "
+                            "\"%2\" exists); close that program and try again")
+                 .arg(path, lockFile));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "jobreport/IJobReport.h"
 #include "logbook/ILogbook.h"
 #include "logbook/JetLogbookEngine.h"
+#include "logbook/LogbookLock.h"
 #include "reconcile/MismatchReport.h"
 #include "reconcile/NearestQsos.h"
 #include "reconcile/QsoDifferences.h"
@@ -132,6 +133,19 @@ void CreditReconciliation::WriteReport(const QString& creditFile)
                " credits that need a look: " + ToAnsi(QDir::toNativeSeparators(path)));
 }
 
+std::unique_ptr<ILogbook> CreditReconciliation::OpenLogbook(const QString& path, bool CheckOnly)
+{
+    LogbookWait wait;
+    wait.TimeoutMs = LogbookWait::DefaultSeconds * logbookWaitMsPerSecond;
+    wait.Log = [this](const QString& text) { report.Log(ToAnsi(text)); };
+    wait.Stop = [this] { return report.AbortRequested(); };
+    try {
+        return LogbookEngine->OpenDatabase(path, !CheckOnly, wait);
+    } catch (const LogbookLock::Stopped&) {
+        return nullptr;
+    }
+}
+
 void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QString& logbookPath,
                                             bool CheckOnly)
 {
@@ -145,7 +159,11 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
 
     LoadAdifLines(*AdifLines, creditFile);
 
-    const std::unique_ptr<ILogbook> logbook = LogbookEngine->OpenDatabase(logbookPath, !CheckOnly);
+    const std::unique_ptr<ILogbook> logbook = OpenLogbook(logbookPath, CheckOnly);
+    if (!logbook) {
+        aborted = true;
+        return;
+    }
     // What opening did to the file (a cut-off Write undone) comes before the backup, which is
     // of the repaired file.
     for (const QString& notice : logbook->Notices())

@@ -14,7 +14,8 @@ struct TQsl;
 // The reconciliation: looks every credit of the credit file up in the logbook and reports
 // each one that is missing, matches more than one QSO or matches a QSO at another time, then a
 // summary. Writing (checkOnly false) backs the logbook up first and marks every matched QSO as
-// confirmed. An abort the report asks for stops it between two credits, without the summary.
+// confirmed; while another Write of this program has the logbook, a run waits for it. An abort
+// the report asks for stops it between two credits (or that wait), without the summary.
 class CreditReconciliation
 {
 public:
@@ -34,6 +35,10 @@ public:
     // the logbook carry.
     void SetAccountCall(const QString& call) { accountCall = call; }
 
+    // How long a second of the wait for another Write on the logbook lasts (the settings'
+    // LogbookWaitMsPerSecond).
+    void SetLogbookWaitMsPerSecond(int milliseconds) { logbookWaitMsPerSecond = milliseconds; }
+
     // True when the last run stopped on an abort request.
     bool Aborted() const { return aborted; }
 
@@ -47,11 +52,14 @@ private:
     // Logs the rows that could not be read, then (after the summary) writes the report.
     void LogUnreadableRows();
     void WriteReport(const QString& creditFile);
+    // The logbook, once no other Write has it; nullptr when an abort ended the wait.
+    std::unique_ptr<ILogbook> OpenLogbook(const QString& path, bool CheckOnly);
 
     IJobReport& report;
     bool writeReport = true;
     QString accountCall;
     std::unique_ptr<RunState> run;
     std::unique_ptr<ILogbookEngine> LogbookEngine;
+    int logbookWaitMsPerSecond = LogbookWait::MsPerSecond;
     bool aborted = false;
 };

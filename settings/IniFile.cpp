@@ -144,6 +144,19 @@ QString IniReadString(const QString& path, const QString& section, const QString
     return QString::fromUtf8(text.mid(text.indexOf('=') + 1).trimmed());
 }
 
+int IniReadPositiveNumber(const QString& path, const QString& section, const QString& key,
+                          int fallback)
+{
+    try {
+        bool ok = false;
+        const int configured = IniReadString(path, section, key, {}).trimmed().toInt(&ok);
+        if (ok && configured > 0)
+            return configured;
+    } catch (const std::exception&) {
+    }
+    return fallback;
+}
+
 bool IniHasKey(const QString& path, const QString& section, const QString& key)
 {
     return Find(ReadLines(path), section, key).keyLine.has_value();

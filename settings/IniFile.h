@@ -11,6 +11,10 @@
 // A failure raises "Unable to write to <path>".
 QString IniReadString(const QString& path, const QString& section, const QString& key,
                       const QString& defaultValue);
+// A hand-set number of a key: its value when that is a positive whole number, else `fallback`
+// (also when the file cannot be read; that is reported where the other settings are read).
+int IniReadPositiveNumber(const QString& path, const QString& section, const QString& key,
+                          int fallback);
 bool IniHasKey(const QString& path, const QString& section, const QString& key);
 void IniWriteString(const QString& path, const QString& section, const QString& key,
                     const QString& value);

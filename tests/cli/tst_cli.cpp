@@ -1,7 +1,9 @@
+#include "../reconcile/ReconcileTestSupport.h"
 #include "DownloadExpectations.h"
 #include "LogbookExport.h"
 #include "SampleServerProcess.h"
 #include "app/TMainForm.h"
+#include "logbook/LogbookLock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 
 // The program run with a sub-command, as a script runs it: against the sample LoTW server and
 // copies of the fixture logbook, next to the window doing the same. Every run has no display:
@@ -87,6 +90,13 @@ class TestCli : public QObject
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    }
+
+    void WriteCredits(const QString& name, const QByteArrayList& credits)
+    {
+        QFile file(Path(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("<EOH>\r\n" + credits.join("\r\n") + "\r\n");
     }
 
     QString LogbookCopy(const QString& name)
@@ -312,6 +322,97 @@ private slots:
             QCOMPARE(QString::fromUtf8(run.err), QString(err).replace("%D", dir->path()));
         QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(Bytes(ini), settingsBefore);
+    }
+
+    // Two `write` runs on one logbook, started together, each with half of the credits: one
+    // waits for the other, and the file holds the marks of both.
+    void twoWrites()
+    {
+        const QString logbook = LogbookCopy("log.mdb");
+        const LogbookExport before = LogbookExport::Read(logbook);
+        QVERIFY(before.ok);
+        WriteCredits("first.adi", {Credit("DL1ABC", "20210704", "060700", "40m", "CW"),
+                                   Credit("UA3ABC", "20180509", "090000", "20m", "SSB")});
+        WriteCredits("second.adi", {Credit("SP9XYZ", "20200202", "020200", "80m", "SSB"),
+                                    Credit("9A1A", "20160101", "000000", "20m", "RTTY")});
+        const QString ini = Settings({});
+        QProcess first;
+        QProcess second;
+        for (auto [process, credits] :
+             {std::pair(&first, "first.adi"), std::pair(&second, "second.adi")})
+            Start(*process,
+                  {"write", "--settings", ini, "--credit-file", Path(credits), "--logbook", logbook,
+                   "--no-report"},
+                  {});
+        for (QProcess* process : {&first, &second}) {
+            const Result run = Finish(*process);
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+            QCOMPARE(run.OutLines().last(),
+                     "2 ADIF lines processed, 2 QSO's updated, 0 errors, 0 warnings.");
+        }
+        const QString mark = QStringLiteral("/APP_DXKeeper_LotW_QSL_RCVD: N -> V");
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
+                 QStringList({"15" + mark, "16" + mark, "18" + mark, "20" + mark}));
+        QVERIFY(!QFile::exists(logbook + ".journal"));
+    }
+
+    // A `write` that finds the logbook held by another run of the program waits for it: it
+    // runs when the other ends within the wait, and otherwise exits 1 having changed nothing.
+    void writeWhileLocked_data()
+    {
+        QTest::addColumn<bool>("released");
+        QTest::addColumn<int>("msPerSecond"); // of the wait's 30 seconds
+        QTest::newRow("the other run ends during the wait") << true << 1000;
+        QTest::newRow("the other run outlasts the wait") << false << 1;
+    }
+
+    void writeWhileLocked()
+    {
+        QFETCH(bool, released);
+        QFETCH(int, msPerSecond);
+        const QString logbook = LogbookCopy("log.mdb");
+        const QByteArray original = Bytes(logbook);
+        const LogbookExport before = LogbookExport::Read(logbook);
+        QVERIFY(before.ok);
+        WriteCredits("credits.adi", {Credit("DL1ABC", "20210704", "060700", "40m", "CW")});
+        const QString ini = Settings({"LogbookWaitMsPerSecond=" + QString::number(msPerSecond)});
+        std::optional<LogbookLock> other;
+        other.emplace(logbook, FileLock::Mode::Exclusive, LogbookWait{});
+
+        QProcess process;
+        Start(process,
+              {"write", "--settings", ini, "--credit-file", Path("credits.adi"), "--logbook",
+               logbook, "--no-report"},
+              {});
+        QByteArray out;
+        if (released) {
+            QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput())
+                                         .contains(LogbookLock::WaitingNotice().toLatin1()),
+                                     60000);
+            other.reset();
+        }
+        Result run = Finish(process);
+        run.out.prepend(out);
+        const QStringList opening = {"Writing credit data to the DxKeeper database...", "", "",
+                                     LogbookLock::WaitingNotice()};
+        QCOMPARE(run.OutLines().mid(0, opening.size()), opening);
+        if (released) {
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+            QCOMPARE(
+                run.OutLines().mid(opening.size()),
+                QStringList({"Backup: " + logbook + ".bak", "",
+                             "1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."}));
+            QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
+                     QStringList{"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V"});
+        } else {
+            QCOMPARE(QString::fromUtf8(run.err), LogbookLock::BusyError(logbook) + "\n");
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.OutLines(), opening);
+            QVERIFY(Bytes(logbook) == original);
+            QVERIFY(!QFile::exists(logbook + ".bak"));
+        }
     }
 
     void helpAndVersion()

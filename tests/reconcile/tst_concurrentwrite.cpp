@@ -1,0 +1,258 @@
+// "Write" meeting another run on one logbook: a second Write or a Verify started while the first
+// Write is held right before it puts its pages on disk, and another program changing the file
+// or opening it meanwhile. Every logbook is checked with mdb-export afterwards.
+
+#include "../logbook/tst_pagewriter_support.h"
+#include "ReconcileTestSupport.h"
+#include "RecordingReport.h"
+
+#include "logbook/JetCutPoint.h"
+#include "logbook/JetJournal.h"
+#include "logbook/JetLogbookEngine.h"
+#include "logbook/LogbookLock.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace PageWriterTest;
+
+namespace {
+
+const QString Lotw = QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD");
+// The longest a test waits for the other run to reach its wait.
+constexpr std::chrono::seconds OtherRunLimit(60);
+
+// The credits in two halves, each credit matching one QSO of the small fixture, and the cells
+// each half marks.
+const QByteArrayList FirstHalf = {Credit("DL1ABC", "20210704", "060700", "40m", "CW"),
+                                  Credit("UA3ABC", "20180509", "090000", "20m", "SSB")};
+const QByteArrayList SecondHalf = {Credit("SP9XYZ", "20200202", "020200", "80m", "SSB"),
+                                   Credit("9A1A", "20160101", "000000", "20m", "RTTY")};
+const std::vector<CellChange> FirstMarks = {{15, Lotw, "V"}, {18, Lotw, "V"}};
+const std::vector<CellChange> BothMarks = {
+    {15, Lotw, "V"}, {18, Lotw, "V"}, {16, Lotw, "V"}, {20, Lotw, "V"}};
+const QString Summary =
+    QStringLiteral("2 ADIF lines processed, 2 QSO's updated, 0 errors, 0 warnings.");
+
+// A report that tells when the run begins to wait for the logbook.
+class WaitWatch : public RecordingReport
+{
+public:
+    std::promise<void> Waiting;
+
+    void Log(const QByteArray& text) override
+    {
+        RecordingReport::Log(text);
+        if (text == LogbookLock::WaitingNotice().toLatin1())
+            Waiting.set_value(); // logged once a run
+    }
+};
+
+} // namespace
+
+class TestConcurrentWrite : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString logbook;
+    QByteArray original;
+    QMap<QString, TableExport> originalExport;
+
+    QString CreditFile(const QString& name, const QByteArrayList& credits)
+    {
+        const QString path = dir->filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("<EOH>\r\n" + credits.join("\r\n") + "\r\n");
+        return path;
+    }
+
+    QString ExportDifference(const std::vector<CellChange>& changes) const
+    {
+        return CompareExports(originalExport, ExportAll(logbook), changes);
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        logbook = CopyOfSmallLogbook(*dir);
+        QVERIFY(!logbook.isEmpty());
+        original = FileBytes(logbook);
+        originalExport = ExportAll(logbook);
+    }
+
+    void cleanup() { JetCutPoint::HoldBeforeCommit({}); }
+
+    // The second run starts while the first Write is held before its flush; it waits for the
+    // lock, and runs once the first has ended, or refuses when its wait is over first.
+    void secondRun_data()
+    {
+        QTest::addColumn<bool>("verify"); // the second run: a Verify's read, or a Write
+        QTest::addColumn<int>("msPerSecond");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("second Write waits, then runs") << false << 1000 << true;
+        QTest::newRow("second Write refused after its wait") << false << 1 << false;
+        QTest::newRow("Verify waits for the Write") << true << 1000 << true;
+    }
+
+    void secondRun()
+    {
+        QFETCH(bool, verify);
+        QFETCH(int, msPerSecond);
+        QFETCH(bool, runs);
+        const QString firstCredits = CreditFile(QStringLiteral("first.adi"), FirstHalf);
+        const QString secondCredits = CreditFile(QStringLiteral("second.adi"), SecondHalf);
+        WaitWatch secondReport;
+        QString secondError;
+        QStringList readMarks; // what the Verify's read found in the first half's cells
+        const auto second = [&] {
+            if (!verify) {
+                CreditReconciliation job(secondReport);
+                job.SetWriteReport(false);
+                job.SetLogbookWaitMsPerSecond(msPerSecond);
+                secondError = RunReconciliation(job, secondCredits, logbook, false);
+                return;
+            }
+            LogbookWait wait;
+            wait.TimeoutMs = LogbookWait::DefaultSeconds * msPerSecond;
+            wait.Log = [&](const QString& text) { secondReport.Log(text.toLatin1()); };
+            try {
+                const auto book = JetLogbookEngine().OpenDatabase(logbook, false, wait);
+                for (const LogbookQso& qso : book->Qsos())
+                    if (qso.Number == 15 || qso.Number == 18)
+                        readMarks << qso.LotwQslRcvd.value_or(QStringLiteral("NULL"));
+            } catch (const std::exception& e) {
+                secondError = QString::fromUtf8(e.what());
+            }
+        };
+        std::thread secondThread;
+        bool secondWaited = false;
+        QByteArray backupOfFirst;
+        JetCutPoint::HoldBeforeCommit([&] {
+            backupOfFirst = FileBytes(logbook + QStringLiteral(".bak"));
+            secondThread = std::thread(second);
+            secondWaited = secondReport.Waiting.get_future().wait_for(OtherRunLimit) ==
+                           std::future_status::ready;
+            if (!runs && secondWaited)
+                secondThread.join(); // it gives up while the first still holds the logbook
+        });
+
+        RecordingReport firstReport;
+        CreditReconciliation first(firstReport);
+        first.SetWriteReport(false);
+        const QString firstError = RunReconciliation(first, firstCredits, logbook, false);
+        if (secondThread.joinable())
+            secondThread.join();
+
+        QVERIFY(secondWaited);
+        QCOMPARE(firstError, QString());
+        QCOMPARE(firstReport.Lines().last(), Summary);
+        QCOMPARE(backupOfFirst, original);
+        const QStringList secondLines = secondReport.Lines();
+        QCOMPARE(secondLines.count(LogbookLock::WaitingNotice()), 1);
+        if (!runs) {
+            QCOMPARE(secondError, LogbookLock::BusyError(logbook));
+            QCOMPARE(secondLines.last(), LogbookLock::WaitingNotice());
+            // No backup of its own: the first run's stays.
+            QCOMPARE(FileBytes(logbook + QStringLiteral(".bak")), original);
+        } else {
+            QCOMPARE(secondError, QString());
+            if (verify)
+                QCOMPARE(readMarks, QStringList({"V", "V"}));
+            else
+                QCOMPARE(secondLines.last(), Summary);
+        }
+        QVERIFY(!QFileInfo::exists(JetJournal::PathFor(logbook)));
+        const QString difference = ExportDifference(runs && !verify ? BothMarks : FirstMarks);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Another program changes the logbook, or opens it, while the Write is held before its
+    // flush: the Write writes nothing and says what it found.
+    void otherProgram_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a page it rewrites changed") << "page";
+        QTest::newRow("the size changed") << "size";
+        QTest::newRow("its lock file appeared") << "lock file";
+    }
+
+    void otherProgram()
+    {
+        QFETCH(QString, change);
+        const QString credits = CreditFile(QStringLiteral("credits.adi"), FirstHalf);
+        const LocatedQso edited = LocateQso(logbook, 15); // the first credit's QSO
+        const QString lockFile = dir->filePath(QStringLiteral("log.ldb"));
+        std::vector<CellChange> otherEdits;
+        QString found;
+        QByteArray leftByOther;
+        JetCutPoint::HoldBeforeCommit([&] {
+            if (change == "page") {
+                // As DXKeeper saves an edited QSO: a QTH on the page the Write marks.
+                JetPageWriter other(logbook, QStringLiteral("QSOs"), {QStringLiteral("QTH")});
+                other.SetText(edited.Page, edited.Row, QStringLiteral("QTH"),
+                              QStringLiteral("Berlin"), edited.Expect);
+                other.Flush();
+                otherEdits = {{15, QStringLiteral("QTH"), QStringLiteral("Berlin")}};
+                found = QStringLiteral("page %1").arg(edited.Page);
+            } else if (change == "size") {
+                QFile file(logbook);
+                QVERIFY(file.open(QIODevice::Append));
+                file.write(QByteArray(JetPageSize, '\0'));
+                found = QStringLiteral("its size changed from %1 to %2 bytes")
+                            .arg(original.size())
+                            .arg(original.size() + JetPageSize);
+            } else {
+                QFile file(lockFile);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                found = QStringLiteral("its lock file \"%1\" appeared").arg(lockFile);
+            }
+            leftByOther = FileBytes(logbook);
+        });
+
+        RecordingReport report;
+        CreditReconciliation job(report);
+        job.SetWriteReport(false);
+        const QString error = RunReconciliation(job, credits, logbook, false);
+
+        const QString what = change == "lock file" ? QStringLiteral("opened in another program")
+                                                   : QStringLiteral("changed by another program");
+        QCOMPARE(error,
+                 QStringLiteral("The logbook \"%1\" was %2 while Write ran (%3); nothing was "
+                                "written. Close the other program and run Write again.")
+                     .arg(logbook, what, found));
+        QVERIFY(!report.Lines().last().contains(QStringLiteral("ADIF lines processed")));
+        QVERIFY(FileBytes(logbook) == leftByOther);
+        QVERIFY(!QFileInfo::exists(JetJournal::PathFor(logbook)));
+        QCOMPARE(FileBytes(logbook + QStringLiteral(".bak")), original);
+        const QString difference = ExportDifference(otherEdits);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // An abort asked for while a Write waits for the logbook ends the run at once, without a
+    // backup and without the summary.
+    void abortDuringWait()
+    {
+        const LogbookLock holder(logbook, FileLock::Mode::Exclusive, {});
+        const QString credits = CreditFile(QStringLiteral("credits.adi"), FirstHalf);
+        RecordingReport report;
+        report.AbortAfter = [] { return true; };
+        CreditReconciliation job(report);
+        job.SetWriteReport(false);
+        QCOMPARE(RunReconciliation(job, credits, logbook, false), QString());
+        QVERIFY(job.Aborted());
+        QCOMPARE(report.Lines(), QStringList({"Writing credit data to the DxKeeper database...", "",
+                                              "", LogbookLock::WaitingNotice()}));
+        QVERIFY(!QFileInfo::exists(logbook + QStringLiteral(".bak")));
+        QVERIFY(FileBytes(logbook) == original);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConcurrentWrite)
+#include "tst_concurrentwrite.moc"
