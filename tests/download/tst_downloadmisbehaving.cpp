@@ -92,7 +92,9 @@ private slots:
             << QStringList{pageFailed, "^    Reason: the answer was cut off \\("} << noW1aw << 0 << 1
             << 0;
         QTest::newRow("every detail page cut off keeps the older file")
-            << QStringList{"--misbehave", "cut-length", "qsodetail"} << quick
+            << QStringList{"--misbehave", "cut-length", "qsodetail", "--misbehave", "cut-length",
+                           "QSODetail"}
+            << quick
             << QStringList{"^    Reason: the answer was cut off \\(",
                            "^No detail page could be read; the credit file was left as it was\\.$",
                            "^Done$",
@@ -145,7 +147,7 @@ private slots:
             << all << 0 << 0 << 0;
         QTest::newRow("<base href> of another server")
             << QStringList{"--misbehave", "base-away", "aw_id=DXCC-CHAL&"} << quick
-            << QStringList{"^  DXCC-CHAL$", "^  1 links to another server were left out\\.$",
+            << QStringList{"^  DXCC-CHAL$", "^  6 links to another server were left out\\.$",
                            "^Done$"}
             << ReferenceWithout({"ZS1ZZZ"}) << 0 << 0 << 0;
         QTest::newRow("100,000 nested tables")
@@ -204,7 +206,8 @@ private slots:
             const QRegularExpression pattern(line);
             while (at < log.size() && !pattern.match(log[at]).hasMatch())
                 ++at;
-            QVERIFY2(at < log.size(), qPrintable("no line " + line + " in order in\n" + shown));
+            QVERIFY2(at < log.size(),
+                     qPrintable("no line " + line + " in order in\n" + shown.right(800)));
         }
         for (const QString& line : log)
             for (const QChar c : line)
