@@ -17,7 +17,7 @@ class HttpResponseReader
 {
 public:
     static constexpr qsizetype LongestHead = 64 * 1024;
-    // A detail page is a few KiB and a credit list of 10,000 credits about 1 MiB.
+    // A detail page is a few KiB; the sample server's credit list of 10,000 credits is 1.6 MiB.
     static constexpr qint64 LargestBody = 16 * 1024 * 1024;
     static constexpr int MostInterimAnswers = 10;
 
