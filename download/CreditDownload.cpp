@@ -139,6 +139,7 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
             ++failedLists;
         }
     }
+    aborted = aborted || !busy; // the last list's load was ended by the abort
     const QByteArray found = "\r" + QByteArray::number(CreditLinks->Count()) + " credits found.";
     if (aborted) {
         report.Log(found + "\r\r");
@@ -195,8 +196,9 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
     }
     SaveCache();
 
-    if (failedPages > 0 && AdifLines->size() == 1) {
-        // Not one credit was read: the credit file of an earlier run is worth more than none.
+    if (AdifLines->size() == 1) {
+        // Not one credit was read (every page failed, or the first was stopped by an abort):
+        // the credit file of an earlier run is worth more than none.
         report.Log("\rNo detail page could be read; the credit file was left as it was.");
     } else {
         report.Log("\rSaving ADIF...");
