@@ -144,7 +144,7 @@ private slots:
         QTest::addColumn<QByteArray>("filler"); // fed after the head, up to 20 MiB
         QTest::addColumn<QString>("error");
         const QByteArray ok = "HTTP/1.1 200 OK\r\n";
-        const QByteArray bodyOver = "the page is larger than 16 MiB";
+        const QString bodyOver = QStringLiteral("the page is larger than 16 MiB");
         QTest::newRow("Content-Length of 10^15")
             << ok + "Content-Length: 1000000000000000\r\n\r\n" << QByteArray("x") << bodyOver;
         QTest::newRow("Content-Length one over")
@@ -158,13 +158,13 @@ private slots:
             << "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n" << bodyOver;
         QTest::newRow("one header field folded on and on")
             << ok + "X-Folded: a\r\n" << QByteArray(" folded line\r\n").repeated(1000)
-            << "malformed answer: the head is larger than 64 KiB";
+            << QStringLiteral("malformed answer: the head is larger than 64 KiB");
         QTest::newRow("many short header fields")
             << ok << QByteArray("A: 1\r\n").repeated(100)
-            << "malformed answer: bad header field"; // 500 fields at most
+            << QStringLiteral("malformed answer: bad header field"); // 500 fields at most
         QTest::newRow("11 interim answers")
             << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(11) + ok + "\r\n"
-            << QByteArray() << "malformed answer: more than 10 interim answers";
+            << QByteArray() << QStringLiteral("malformed answer: more than 10 interim answers");
     }
 
     void limits()
