@@ -94,6 +94,7 @@ void CreditDownload::LogUnread()
 void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
 {
     busy = true;
+    abortRequested = false;
     struct BusyClear
     {
         bool& busy;
@@ -339,7 +340,7 @@ void CreditDownload::LoadOnce(const QString& address, const QByteArray* postData
     Ie.Navigate(QUrl(address), postData);
     while (Ie.ReadyState() < ReadyStateComplete) {
         report.Pending();
-        if (!busy) { // an abort ends the load at once
+        if (abortRequested) { // an abort ends the load at once
             Ie.Stop();
             loadStopped = true;
             return;

@@ -45,7 +45,11 @@ public:
 
     // True from the start of DownloadCredits until it returns or an abort is requested.
     bool Busy() const { return busy; }
-    void RequestAbort() { busy = false; }
+    void RequestAbort()
+    {
+        busy = false;
+        abortRequested = true;
+    }
     // Why the last download's login failed, as logged; empty when it did not fail.
     const QString& LoginError() const { return loginError; }
     // The credit lists and detail pages of the last download that could not be read.
@@ -88,7 +92,8 @@ private:
     bool busy = false;
     int retryWaitMsPerSecond = 1000;
     QString loginError;
-    bool loadStopped = false; // the last load was ended by an abort
+    bool abortRequested = false; // since the download started: a load in progress is ended
+    bool loadStopped = false;    // the last load was ended by an abort
     int failedLists = 0;
     int failedPages = 0;
     std::unique_ptr<DetailPageCache> cache; // of the download running

@@ -173,6 +173,9 @@ private slots:
         QCOMPARE(run.Errors, QStringList());
         QStringList expected = LogOf(note, loaded, pageLines);
         expected.replaceInStrings("%BASE%", server.BaseAddress());
+        if (!serverArguments.isEmpty()) // the one page the server fails
+            expected << "0 credit lists and 1 detail pages could not be read; run Download again "
+                        "to fetch them.";
         QCOMPARE(run.LogLines(), expected);
         const QByteArrayList requests = server.Requests().mid(firstRequests);
         QCOMPARE(requests.size(), 1 + 17 + loaded.size()); // login, lists, detail pages
