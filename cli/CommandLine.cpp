@@ -30,7 +30,10 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Downloads DXCC credits from LoTW into an ADIF file, and checks (verify) or marks (write) "
-        "them in a DXKeeper logbook. Without a command it opens the window."));
+        "them in a DXKeeper logbook. Without a command it opens the window.\n"
+        "Exit status: 0 when the job ran to its end, 1 when it ended by an error, 2 for wrong "
+        "usage, 3 when a download ran to its end but credit lists or detail pages could not be "
+        "read (the credit file holds what was read; run download again)."));
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("download, verify or write"));
     const QCommandLineOption settings(

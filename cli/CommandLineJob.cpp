@@ -22,6 +22,8 @@
 namespace {
 
 const QString Section = QStringLiteral("Settings");
+// The download ran to its end, but credit lists or detail pages could not be read.
+constexpr int UnreadPagesStatus = 3;
 
 QString Native(const QString& path)
 {
@@ -127,7 +129,7 @@ int CommandLineJob::Download()
     report.EraseProgress();
     if (!download.LoginError().isEmpty())
         return Fail(download.LoginError());
-    return 0;
+    return download.FailedLists() + download.FailedPages() > 0 ? UnreadPagesStatus : 0;
 }
 
 int CommandLineJob::Reconcile(bool checkOnly)

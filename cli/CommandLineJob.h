@@ -8,7 +8,8 @@
 
 // One job run from the command line: fills in what the options leave open from the settings
 // file (which it only reads), runs the job with its log on out and errors on err, and gives
-// the exit status: 0 when the job ran to its end, 1 when it ended by an error.
+// the exit status: 0 when the job ran to its end, 1 when it ended by an error, 3 when a
+// download ran to its end but credit lists or detail pages could not be read.
 class CommandLineJob
 {
 public:

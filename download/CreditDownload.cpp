@@ -13,6 +13,8 @@
 #include "lotw/HtmlDocument.h"
 #include "lotw/IPageLoader.h"
 #include "lotw/LotwAddress.h"
+#include "lotw/SameOrigin.h"
+#include "lotw/SingleLine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,6 +35,11 @@ constexpr int ReadyStateComplete = 4;
 // Between two saves of the cache during a run. A save rewrites the whole file, so a count of
 // pages would make a fast run's saves cost more the more pages it has read.
 constexpr qint64 CacheSaveIntervalMs = 10000;
+
+// A detail page whose load an abort ended: no record, no error; the download stops.
+struct LoadStopped
+{
+};
 
 HtmlElement PageBody(const IPageLoader& loader)
 {
@@ -69,15 +76,25 @@ QString CreditDownload::BaseAddress() const
 
 void CreditDownload::LogError(const QByteArray& prefix, const std::exception& error)
 {
-    report.Log(prefix + ToAnsi(QString::fromUtf8(error.what())));
+    report.Log(prefix + SingleLine(ToAnsi(QString::fromUtf8(error.what()))));
     const auto* failure = dynamic_cast<const PageCheckFailure*>(&error);
     if (failure && !failure->reason.isEmpty())
-        report.Log("    Reason: " + ToAnsi(failure->reason));
+        report.Log("    Reason: " + SingleLine(ToAnsi(failure->reason)));
+}
+
+void CreditDownload::LogUnread()
+{
+    if (failedLists == 0 && failedPages == 0)
+        return;
+    report.Log(QByteArray::number(failedLists) + " credit lists and " +
+               QByteArray::number(failedPages) +
+               " detail pages could not be read; run Download again to fetch them.");
 }
 
 void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
 {
     busy = true;
+    abortRequested = false;
     struct BusyClear
     {
         bool& busy;
@@ -86,6 +103,8 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
     report.Pending();
 
     loginError.clear();
+    failedLists = 0;
+    failedPages = 0;
     AdifLines->clear();
     AdifLines->append("<EOH>");
     CreditLinks->Clear();
@@ -118,11 +137,14 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
         } catch (const std::exception& e) {
             LogError("  Error: ", e);
             listsComplete = false;
+            ++failedLists;
         }
     }
+    aborted = aborted || !busy; // the last list's load was ended by the abort
     const QByteArray found = "\r" + QByteArray::number(CreditLinks->Count()) + " credits found.";
     if (aborted) {
         report.Log(found + "\r\r");
+        LogUnread();
         return;
     }
     const QByteArray note = OpenCache(listsComplete, pages);
@@ -134,6 +156,7 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
     }
     if (CreditLinks->Count() == 0) {
         SaveCache();
+        LogUnread();
         return;
     }
 
@@ -151,8 +174,16 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
             try {
                 ReadQsoDetail(link);
                 report.Log("    " + QsoDetails->Value("Worked"));
+            } catch (const LoadStopped&) {
+                break;
             } catch (const std::exception& e) {
                 LogError("  Error: ", e);
+                ++failedPages;
+                // What an earlier run read of it stands until the page can be read again.
+                if (const DetailPageCache::Rows* before = cache->Find(CreditLinks->At(link))) {
+                    TakeCredit(*before);
+                    report.Log("    " + QsoDetails->Value("Worked") + " (as read before)");
+                }
             }
             // Now and then during a long run, so that little is lost if it is cut off.
             if (sinceCacheSave.elapsed() >= CacheSaveIntervalMs) {
@@ -166,10 +197,17 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
     }
     SaveCache();
 
-    report.Log("\rSaving ADIF...");
-    SaveAdifLines(*AdifLines, creditFile);
+    if (AdifLines->size() == 1) {
+        // Not one credit was read (every page failed, or the first was stopped by an abort):
+        // the credit file of an earlier run is worth more than none.
+        report.Log("\rNo detail page could be read; the credit file was left as it was.");
+    } else {
+        report.Log("\rSaving ADIF...");
+        SaveAdifLines(*AdifLines, creditFile);
+    }
     report.Log("Done");
     report.Progress(0, count);
+    LogUnread();
 }
 
 QByteArray CreditDownload::OpenCache(bool listsComplete, Pages pages)
@@ -220,8 +258,8 @@ void CreditDownload::SaveCache()
 void CreditDownload::TakeCredit(const DetailPageCache::Rows& rows)
 {
     QsoDetailList details;
-    for (const auto& row : rows)
-        details.SetValue(row.first, row.second);
+    for (const auto& row : rows) // rows an older version cached may hold line breaks
+        details.SetValue(SingleLine(row.first), SingleLine(row.second));
     *QsoDetails = std::move(details);
     AddCreditRecord(*QsoDetails, *AdifLines);
 }
@@ -231,6 +269,13 @@ void CreditDownload::LoginToLotw()
     const QByteArray body =
         "login=" + FormUrlEncode(ToAnsi(user)) + "&password=" + FormUrlEncode(ToAnsi(password));
     LoadPage(BaseAddress() + QLatin1String(LoginPath), &body);
+    if (loadStopped)
+        return;
+    const QString maintenance = MaintenanceTitle(Ie);
+    if (!maintenance.isEmpty())
+        throw PageCheckFailure("Page download failed", maintenance);
+    if (!Ie.FailureReason().isEmpty())
+        throw std::runtime_error(SingleLine(Ie.FailureReason()).toStdString());
     const QByteArray text = ToAnsi(PageBody(Ie).innerText());
     if (text.contains("Username/password incorrect"))
         throw PageCheckFailure("Username/password incorrect", LoadFailureReason());
@@ -256,7 +301,7 @@ void CreditDownload::LoadPage(const QString& address, const QByteArray* postData
         const int wait = RetryWaitSeconds(++refusals, outcome.RetryAfterSeconds);
         if (wait < 0)
             return;
-        report.Log("    LoTW is busy (" + refusal + "); trying again in " +
+        report.Log("    LoTW is busy (" + SingleLine(refusal) + "); trying again in " +
                    QByteArray::number(wait) + " s.");
         WaitBeforeRetry(wait);
         if (!busy)
@@ -283,11 +328,23 @@ QString CreditDownload::LoadFailureReason() const
     return maintenance.isEmpty() ? Ie.FailureReason() : maintenance;
 }
 
+void CreditDownload::RequirePage(const QByteArray& failure) const
+{
+    if (!Ie.FailureReason().isEmpty())
+        throw PageCheckFailure(failure, LoadFailureReason());
+}
+
 void CreditDownload::LoadOnce(const QString& address, const QByteArray* postData)
 {
+    loadStopped = false;
     Ie.Navigate(QUrl(address), postData);
     while (Ie.ReadyState() < ReadyStateComplete) {
         report.Pending();
+        if (abortRequested) { // an abort ends the load at once
+            Ie.Stop();
+            loadStopped = true;
+            return;
+        }
         // Sleep until the network or the user has something for us.
         if (Ie.ReadyState() < ReadyStateComplete)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -298,19 +355,32 @@ void CreditDownload::ReadCreditList(int awardIndex)
 {
     LoadPage(BaseAddress() + QLatin1String(CreditListPath) +
              QLatin1String(AwardIds.at(awardIndex)) + QLatin1String(CreditListPathEnd));
+    if (loadStopped)
+        return;
+    RequirePage("    Page download failed");
     const std::shared_ptr<HtmlDocument> document = Ie.Document();
     const HtmlElement table =
         document ? document->getElementById(QStringLiteral("creditsTable")) : HtmlElement();
     if (!ToAnsi(PageBody(Ie).innerHTML()).contains("creditsTable") || table.isNull())
         throw PageCheckFailure("    Page download failed", LoadFailureReason());
 
+    const QUrl base(BaseAddress());
     const HtmlElementList anchors = table.getElementsByTagName(QStringLiteral("A"));
     const int count = anchors.length();
+    int elsewhere = 0;
     for (int i = 0; i < count; ++i) {
         const HtmlElement anchor = anchors.item(i);
-        if (anchor.innerHTML().contains(QLatin1String("<B>")))
-            CreditLinks->Add(ToAnsi(anchor.href()));
+        if (!anchor.innerHTML().contains(QLatin1String("<B>")))
+            continue;
+        const QString href = anchor.href();
+        if (SameOrigin(QUrl(href), base))
+            CreditLinks->Add(ToAnsi(href));
+        else
+            ++elsewhere;
     }
+    if (elsewhere > 0)
+        report.Log("  " + QByteArray::number(elsewhere) +
+                   " links to another server were left out.");
 }
 
 void CreditDownload::ReadQsoDetail(int linkIndex)
@@ -329,9 +399,12 @@ void CreditDownload::ReadQsoDetail(int linkIndex)
 DetailPageCache::Rows CreditDownload::DetailRows(const QByteArray& link)
 {
     LoadPage(FromAnsi(link));
+    if (loadStopped)
+        throw LoadStopped();
+    const QByteArray failure = "   Page download failed. URL: " + link;
+    RequirePage(failure);
     const HtmlElement body = PageBody(Ie);
     const HtmlElementList rows = body.getElementsByTagName(QStringLiteral("TR"));
-    const QByteArray failure = "   Page download failed. URL: " + link;
     if (!ToAnsi(body.innerHTML()).contains("Worked Station"))
         throw PageCheckFailure(failure, LoadFailureReason());
 
@@ -347,7 +420,8 @@ DetailPageCache::Rows CreditDownload::DetailRows(const QByteArray& link)
     for (int i = heading + 1; i < count; ++i) {
         const HtmlElementList cells = rows.item(i).getElementsByTagName(QStringLiteral("TD"));
         if (cells.length() == 3)
-            details.append({ToAnsi(cells.item(0).innerText()), ToAnsi(cells.item(2).innerText())});
+            details.append({SingleLine(ToAnsi(cells.item(0).innerText())),
+                            SingleLine(ToAnsi(cells.item(2).innerText()))});
     }
     return details;
 }

@@ -45,9 +45,16 @@ public:
 
     // True from the start of DownloadCredits until it returns or an abort is requested.
     bool Busy() const { return busy; }
-    void RequestAbort() { busy = false; }
+    void RequestAbort()
+    {
+        busy = false;
+        abortRequested = true;
+    }
     // Why the last download's login failed, as logged; empty when it did not fail.
     const QString& LoginError() const { return loginError; }
+    // The credit lists and detail pages of the last download that could not be read.
+    int FailedLists() const { return failedLists; }
+    int FailedPages() const { return failedPages; }
 
     // The steps of the download, each raising on a page that fails its test. During a download
     // LoadPage loads a page that LoTW refused again after a wait, at most four times, and one
@@ -67,6 +74,9 @@ private:
     QString BaseAddress() const;
     void LogError(const QByteArray& prefix, const std::exception& error);
     void LoadOnce(const QString& address, const QByteArray* postData);
+    // Raises the reader's error unless the page just loaded is a complete page.
+    void RequirePage(const QByteArray& failure) const;
+    void LogUnread();
     void WaitBeforeRetry(int seconds); // ends at once on an abort
     QString LoadFailureReason() const;
     void TakeCredit(const DetailPageCache::Rows& rows);
@@ -82,6 +92,10 @@ private:
     bool busy = false;
     int retryWaitMsPerSecond = 1000;
     QString loginError;
+    bool abortRequested = false; // since the download started: a load in progress is ended
+    bool loadStopped = false;    // the last load was ended by an abort
+    int failedLists = 0;
+    int failedPages = 0;
     std::unique_ptr<DetailPageCache> cache; // of the download running
     bool cacheChanged = false;
     bool cacheSaveFailed = false;

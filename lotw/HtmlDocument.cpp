@@ -2,10 +2,14 @@
 
 #include "lotw/HtmlTree.h"
 #include "lotw/PageDecoding.h"
+#include "lotw/PageShapeScan.h"
 
 #include <gumbo.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -102,7 +106,8 @@ const GumboVector* ChildrenOf(const GumboNode& node)
     return nullptr;
 }
 
-// Copies the parser's tree into ours in document order, with an explicit stack.
+// Copies the parser's tree into ours in document order, with an explicit stack; refuses a
+// tree deeper or larger than a page can be (should the look before parsing have missed it).
 void CopyTree(const GumboNode* document, std::vector<HtmlNode>& nodes)
 {
     struct Open
@@ -124,6 +129,9 @@ void CopyTree(const GumboNode* document, std::vector<HtmlNode>& nodes)
         }
         const auto* child = static_cast<const GumboNode*>(children->data[top.nextChild++]);
         const int parent = top.index;
+        const QString refused = PageShapeScan::CheckBuilt(int(stack.size()), nodes.size() + 1);
+        if (!refused.isEmpty())
+            throw std::runtime_error(refused.toStdString());
         nodes.push_back(ConvertNode(*child, parent));
         stack.push_back({child, int(nodes.size()) - 1, 0});
     }
@@ -146,30 +154,77 @@ QUrl ResolveBase(const HtmlTree& tree)
     return tree.address;
 }
 
+// The parser's memory, all of it held in one list, so that the parse is freed at once by a
+// loop: the parser's own way of freeing its tree recurses as deeply as the tree nests.
+class ParserMemory
+{
+public:
+    ParserMemory() = default;
+    ParserMemory(const ParserMemory&) = delete;
+    ParserMemory& operator=(const ParserMemory&) = delete;
+    ~ParserMemory()
+    {
+        while (first.next != &first)
+            Release(first.next);
+    }
+
+    static void* Allocate(void* self, size_t size)
+    {
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+        if (!block)
+            std::abort(); // the parser has no way to fail
+        auto& list = static_cast<ParserMemory*>(self)->first;
+        block->previous = &list;
+        block->next = list.next;
+        list.next->previous = block;
+        list.next = block;
+        return block + 1;
+    }
+    static void Deallocate(void*, void* pointer)
+    {
+        if (pointer)
+            Release(static_cast<Block*>(pointer) - 1);
+    }
+
+private:
+    struct alignas(std::max_align_t) Block
+    {
+        Block* previous;
+        Block* next;
+    };
+    static void Release(Block* block)
+    {
+        block->previous->next = block->next;
+        block->next->previous = block->previous;
+        std::free(block);
+    }
+    Block first{&first, &first};
+};
+
 // The parser's options: parse errors are not recorded, since each record copies the stack
 // of open elements, which makes a deeply nested page cost time and memory quadratic in depth.
-GumboOptions ParserOptions()
+GumboOptions ParserOptions(ParserMemory& memory)
 {
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
+    options.allocator = &ParserMemory::Allocate;
+    options.deallocator = &ParserMemory::Deallocate;
+    options.userdata = &memory;
     return options;
 }
-
-struct GumboOutputDeleter
-{
-    GumboOptions options;
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&options, output); }
-};
 
 std::shared_ptr<HtmlTree> BuildTree(const QString& text, const QUrl& address)
 {
     const QByteArray utf8 = text.toUtf8();
+    const QString refused = PageShapeScan::Check(utf8.constData(), size_t(utf8.size()));
+    if (!refused.isEmpty())
+        throw std::runtime_error(refused.toStdString());
     auto tree = std::make_shared<HtmlTree>();
     tree->address = address;
-    const GumboOptions options = ParserOptions();
-    std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
-        gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())),
-        GumboOutputDeleter{options});
+    ParserMemory memory; // the parse's output is freed with it, not by gumbo_destroy_output
+    const GumboOptions options = ParserOptions(memory);
+    const GumboOutput* output =
+        gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     if (!output)
         throw std::runtime_error("The page could not be parsed.");
     CopyTree(output->document, tree->nodes);

@@ -72,6 +72,30 @@ bool HttpResponseReader::TakeLine(const char* data, qsizetype size, qsizetype& a
     return true;
 }
 
+// A line of the head: the head as a whole stays within its limit.
+bool HttpResponseReader::TakeHeadLine(const char* data, qsizetype size, qsizetype& at,
+                                      QByteArray& line)
+{
+    const qsizetype before = at;
+    const bool taken = TakeLine(data, size, at, line);
+    headBytes += at - before;
+    if (state != State::Failed && headBytes > LongestHead) {
+        Fail(QStringLiteral("malformed answer: the head is larger than %1 KiB")
+                 .arg(LongestHead / 1024));
+        return false;
+    }
+    return taken;
+}
+
+// Whether the body may grow by more bytes; fails the answer when not.
+bool HttpResponseReader::BodyFits(qint64 more)
+{
+    if (more <= LargestBody - body.size())
+        return true;
+    Fail(QStringLiteral("the page is larger than %1 MiB").arg(LargestBody / (1024 * 1024)));
+    return false;
+}
+
 bool HttpResponseReader::ReadStatusLine(const QByteArray& line)
 {
     // HTTP/1.1 200 OK (the reason phrase may be empty, and the space before it missing)
@@ -94,6 +118,12 @@ bool HttpResponseReader::ReadStatusLine(const QByteArray& line)
 void HttpResponseReader::HeadEnded()
 {
     if (status < 200) { // an interim answer (100 Continue): the real one follows
+        if (++interimAnswers > MostInterimAnswers) {
+            Fail(QStringLiteral("malformed answer: more than %1 interim answers")
+                     .arg(MostInterimAnswers));
+            return;
+        }
+        headBytes = 0;
         status = 0;
         reason.clear();
         headers.clear();
@@ -123,6 +153,8 @@ void HttpResponseReader::HeadEnded()
         Fail(QStringLiteral("malformed answer: bad Content-Length"));
         return;
     }
+    if (!BodyFits(length))
+        return;
     remaining = length;
     state = length > 0 ? State::Body : State::Done;
 }
@@ -137,6 +169,8 @@ void HttpResponseReader::ReadChunkSize(const QByteArray& line)
         Fail(QStringLiteral("malformed answer: bad chunk size"));
         return;
     }
+    if (!BodyFits(size))
+        return;
     remaining = size;
     state = size > 0 ? State::ChunkData : State::Trailer;
 }
@@ -150,7 +184,7 @@ qsizetype HttpResponseReader::Feed(const char* data, qsizetype size)
     while (at < size && state != State::Done && state != State::Failed) {
         switch (state) {
         case State::StatusLine:
-            if (!TakeLine(data, size, at, line))
+            if (!TakeHeadLine(data, size, at, line))
                 break;
             if (line.isEmpty() && status == 0 && headers.isEmpty())
                 break; // a stray line end before the answer
@@ -158,7 +192,7 @@ qsizetype HttpResponseReader::Feed(const char* data, qsizetype size)
                 state = State::HeaderLine;
             break;
         case State::HeaderLine: {
-            if (!TakeLine(data, size, at, line))
+            if (!TakeHeadLine(data, size, at, line))
                 break;
             if (line.isEmpty()) {
                 HeadEnded();
@@ -187,6 +221,8 @@ qsizetype HttpResponseReader::Feed(const char* data, qsizetype size)
             break;
         }
         case State::BodyToClose:
+            if (!BodyFits(size - at))
+                break;
             body.append(data + at, size - at);
             at = size;
             break;
@@ -203,7 +239,7 @@ qsizetype HttpResponseReader::Feed(const char* data, qsizetype size)
                 ReadChunkSize(line);
             break;
         case State::Trailer:
-            if (TakeLine(data, size, at, line) && line.isEmpty())
+            if (TakeHeadLine(data, size, at, line) && line.isEmpty())
                 state = State::Done;
             break;
         case State::Done:

@@ -8,9 +8,19 @@
 // Reads one HTTP/1.x answer as its bytes arrive, in pieces of any size: the status line, the
 // header fields and the body, whose end is given by Content-Length, by the chunked transfer
 // coding, or by the end of the connection. Interim 1xx answers are skipped.
+//
+// Every part of an answer has a limit, so that a broken or hostile server cannot make the
+// reader hold more than a page can need: the head (status line and header fields, folded lines
+// included) at most LongestHead bytes, the body at most LargestBody bytes (an announced length
+// over it fails before a byte of the body is taken), at most MostInterimAnswers 1xx answers.
 class HttpResponseReader
 {
 public:
+    static constexpr qsizetype LongestHead = 64 * 1024;
+    // A detail page is a few KiB; the sample server's credit list of 10,000 credits is 1.6 MiB.
+    static constexpr qint64 LargestBody = 16 * 1024 * 1024;
+    static constexpr int MostInterimAnswers = 10;
+
     // Takes the next bytes; returns how many of them belong to this answer (the rest, if
     // any, would begin the next one). Stops at the first malformed byte (see Error()).
     qsizetype Feed(const char* data, qsizetype size);
@@ -31,6 +41,8 @@ public:
     QByteArray Header(const QByteArray& name) const;
     QByteArrayList HeaderValues(const QByteArray& name) const;
     QByteArray Body() const { return body; } // what arrived of it so far, decoded
+    // The bytes the reader holds now (body and an unfinished line), for the limits' tests.
+    qsizetype BufferedBytes() const { return body.capacity() + pending.capacity(); }
     // Whether the server keeps the connection open after this answer.
     bool KeepsConnection() const;
 
@@ -50,6 +62,8 @@ private:
     };
 
     bool TakeLine(const char* data, qsizetype size, qsizetype& at, QByteArray& line);
+    bool TakeHeadLine(const char* data, qsizetype size, qsizetype& at, QByteArray& line);
+    bool BodyFits(qint64 more);
     void Fail(const QString& why);
     bool ReadStatusLine(const QByteArray& line);
     void HeadEnded();
@@ -67,4 +81,6 @@ private:
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     qint64 remaining = 0; // of the body or the chunk
+    qsizetype headBytes = 0; // of the head being read
+    int interimAnswers = 0;
 };

@@ -16,12 +16,16 @@ public:
     // Starts loading and returns at once. postBody == nullptr: GET. Otherwise POST with
     // Content-Type: application/x-www-form-urlencoded and exactly these bytes as the body.
     virtual void Navigate(const QUrl& address, const QByteArray* postBody = nullptr) = 0;
+    // Ends a load in progress at once, as a failed load ("stopped"); nothing when none runs.
+    virtual void Stop() = 0;
     // Below 4 while loading; 4 (complete) when done, failed loads included.
     virtual int ReadyState() const = 0;
-    // The page just loaded; after a failure the error body the server sent, or an empty page.
+    // The page just loaded; after a complete error answer the page the server sent with it,
+    // after any other failure (cut off, malformed, over a limit, timed out) an empty page.
     virtual std::shared_ptr<HtmlDocument> Document() const = 0;
-    // Empty when the last load delivered a successful page; else why not, e.g.
-    // "connection timed out", "HTTP 500 Internal Server Error", or the TLS error.
+    // Empty when the last load delivered a complete answer with status 200; else why not, e.g.
+    // "connection timed out", "HTTP 500 Internal Server Error", or the TLS error. Free of
+    // control characters.
     virtual QString FailureReason() const = 0;
 
     // How the last load ended on the wire, for a caller that tries refused pages again.

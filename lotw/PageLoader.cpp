@@ -2,6 +2,8 @@
 
 #include "lotw/HtmlDocument.h"
 #include "lotw/HttpResponseReader.h"
+#include "lotw/SameOrigin.h"
+#include "lotw/SingleLine.h"
 
 #include <QNetworkCookie>
 #include <QSslError>
@@ -14,6 +16,8 @@ namespace {
 constexpr int HttpPort = 80;
 constexpr int HttpsPort = 443;
 constexpr int MostRedirects = 20;
+constexpr int StatusOk = 200;
+constexpr int MsPerSecond = 1000;
 
 // Reason phrases for the status codes a web server commonly fails with, for answers that
 // carry none.
@@ -68,7 +72,13 @@ PageLoader::PageLoader(int timeoutSeconds, QObject* parent)
     : QObject(parent), timeoutSeconds(timeoutSeconds), document(HtmlDocument::Empty())
 {
     silence.setSingleShot(true);
-    connect(&silence, &QTimer::timeout, this, &PageLoader::TimedOut);
+    connect(&silence, &QTimer::timeout, this,
+            [this] { TimedOut(QStringLiteral("connection timed out")); });
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [this] {
+        TimedOut(QStringLiteral("the page did not arrive within %1 s")
+                     .arg(this->timeoutSeconds * DeadlineFactor));
+    });
 }
 
 PageLoader::~PageLoader()
@@ -98,9 +108,19 @@ void PageLoader::Navigate(const QUrl& address, const QByteArray* postBody)
     readyState = 1;
     failureReason.clear();
     outcome = {};
-    request = {address, postBody ? QByteArray("POST") : QByteArray("GET"),
+    request = {address, address, postBody ? QByteArray("POST") : QByteArray("GET"),
                postBody ? *postBody : QByteArray()};
+    if (timeoutSeconds > 0)
+        deadline.start(timeoutSeconds * DeadlineFactor * MsPerSecond);
     Send();
+}
+
+void PageLoader::Stop()
+{
+    if (readyState == 4)
+        return;
+    CloseConnection();
+    Fail(QStringLiteral("stopped"));
 }
 
 void PageLoader::Send()
@@ -120,7 +140,7 @@ void PageLoader::Send()
     // Written at once; the socket keeps it until the connection (and its TLS) stands.
     socket->write(RequestBytes());
     if (timeoutSeconds > 0)
-        silence.start(timeoutSeconds * 1000);
+        silence.start(timeoutSeconds * MsPerSecond);
 }
 
 void PageLoader::Connect()
@@ -186,12 +206,12 @@ void PageLoader::ReadAvailable()
         return;
     }
     if (timeoutSeconds > 0 && !data.isEmpty())
-        silence.start(timeoutSeconds * 1000);
+        silence.start(timeoutSeconds * MsPerSecond);
     const qsizetype used = response->Feed(data);
     if (!response->Error().isEmpty()) {
         outcome.HttpStatus = response->Status();
         CloseConnection();
-        Fail(response->Error(), response->Body());
+        Fail(response->Error());
         return;
     }
     if (!response->Complete())
@@ -234,18 +254,20 @@ void PageLoader::ConnectionEnded()
     outcome.ConnectionLost = !response->HeadComplete() && closedByServer;
     if (error == QAbstractSocket::SslHandshakeFailedError && !tlsErrors.isEmpty())
         Fail(QStringLiteral("TLS certificate error: %1").arg(tlsErrors.join(QStringLiteral("; "))));
+    else if (response->HeadComplete())
+        Fail(QStringLiteral("the answer was cut off (%1)").arg(text));
     else
-        Fail(text, response->Body());
+        Fail(text);
 }
 
-void PageLoader::TimedOut()
+void PageLoader::TimedOut(const QString& reason)
 {
-    if (!response)
+    if (!response || readyState == 4)
         return;
     outcome.HttpStatus = response->HeadComplete() ? response->Status() : 0;
     outcome.TimedOut = true;
     CloseConnection();
-    Fail(QStringLiteral("connection timed out"), response->Body());
+    Fail(reason);
 }
 
 void PageLoader::Answered()
@@ -260,12 +282,20 @@ void PageLoader::Answered()
         const QUrl next = request.address.resolved(QUrl::fromEncoded(location));
         outcome.HttpStatus = status;
         if (IsHttps(request.address) && IsHttp(next)) {
-            Fail(QStringLiteral("redirect from https to http refused: %1").arg(next.toString()),
-                 response->Body());
+            Fail(QStringLiteral("redirect from https to http refused: %1").arg(next.toString()));
+            return;
+        }
+        // Not even a GET goes elsewhere: a page of another server is no page of LoTW.
+        if (!SameOrigin(next, request.asked)) {
+            const QString where = next.host().isEmpty() ? next.toString()
+                                  : next.port() < 0
+                                      ? next.host()
+                                      : QStringLiteral("%1:%2").arg(next.host()).arg(next.port());
+            Fail(QStringLiteral("redirected to another server: %1").arg(where));
             return;
         }
         if (++request.redirects > MostRedirects) {
-            Fail(QStringLiteral("too many redirects"), response->Body());
+            Fail(QStringLiteral("too many redirects"));
             return;
         }
         if (status == 303 || ((status == 301 || status == 302) && request.method == "POST")) {
@@ -284,8 +314,8 @@ void PageLoader::Answered()
     bool seconds = false;
     const int retryAfter = response->Header("Retry-After").trimmed().toInt(&seconds);
     outcome.RetryAfterSeconds = seconds && retryAfter >= 0 ? retryAfter : -1;
-    if (status >= 400) {
-        QString phrase = QString::fromLatin1(response->ReasonPhrase()).trimmed();
+    if (status != StatusOk) {
+        QString phrase = SingleLine(QString::fromLatin1(response->ReasonPhrase())).trimmed();
         if (phrase.isEmpty())
             phrase = StandardReasonPhrase(status);
         failureReason = phrase.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
@@ -294,22 +324,24 @@ void PageLoader::Answered()
     Complete(response->Body(), response->Header("Content-Type"));
 }
 
-void PageLoader::Fail(const QString& reason, const QByteArray& body)
+// Nothing of a failed answer is a page: the document is empty.
+void PageLoader::Fail(const QString& reason)
 {
-    failureReason = reason;
-    Complete(body, response ? response->Header("Content-Type") : QByteArray());
+    failureReason = SingleLine(reason);
+    Complete({}, {});
 }
 
 void PageLoader::Complete(const QByteArray& body, const QByteArray& contentType)
 {
     silence.stop();
+    deadline.stop();
     response.reset();
     try {
         document = HtmlDocument::Parse(body, contentType, request.address);
     } catch (const std::exception& error) {
         document = HtmlDocument::Empty(request.address);
         if (failureReason.isEmpty())
-            failureReason = QString::fromUtf8(error.what());
+            failureReason = SingleLine(QString::fromUtf8(error.what()));
     }
     readyState = 4;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,7 @@ private slots:
     void save_data();
     void save();
     void saveReplacesLongerFile();
+    void saveReplacesSymbolicLink();
     void saveFailure_data();
     void saveFailure();
     void saveFailsMidway();
@@ -135,6 +137,20 @@ void TestAdifFile::saveReplacesLongerFile()
     WriteAll(path, QByteArray(1000, 'x'));
     SaveAdifLines({"<EOH>"}, path);
     QCOMPARE(ReadAll(path), QByteArray("<EOH>\r\n"));
+}
+
+// A symbolic link in the file's place is replaced by the file, never written through.
+void TestAdifFile::saveReplacesSymbolicLink()
+{
+    const QString target = folder->filePath("elsewhere.txt");
+    WriteAll(target, "someone else's file");
+    const QString path = folder->filePath("credits.adi");
+    QVERIFY(QFile::link(target, path));
+    SaveAdifLines({"<EOH>", Record}, path);
+    QCOMPARE(ReadAll(target), QByteArray("someone else's file"));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(ReadAll(path), "<EOH>\r\n" + Record + "\r\n");
+    QCOMPARE(FolderEntries(folder->path()), QStringList({"credits.adi", "elsewhere.txt"}));
 }
 
 // The previous file, when there is one, must survive byte for byte, and no temporary file may

@@ -36,14 +36,14 @@ private slots:
         const QByteArray unchanged = "(unchanged)";
         const QByteArrayList saved{"\rSaving ADIF...", "Done"};
 
-        // The login still succeeds, and the download ends without another line.
+        // The load ends at once, and the download ends without another line.
         QTest::newRow("login") << QByteArray("/lotwuser/default")
                                << QByteArrayList{"Logging in to LotW...", "Aborting operation..."}
                                << unchanged << 0 << 1;
-        // That list is still read and counted; no detail page is loaded.
+        // That list's load ends at once, it adds no link; no detail page is loaded.
         QTest::newRow("1st list") << QByteArray("aw_id=DXCC-M&")
                                   << LoggedInTexts() + ListTexts({{"DXCC-M", aborting}}, 1) +
-                                         QByteArrayList{FoundText(5)}
+                                         QByteArrayList{FoundText(0)}
                                   << unchanged << 0 << 2;
         QTest::newRow("9th list") << QByteArray("aw_id=DXCC-20&")
                                   << LoggedInTexts() + ListTexts({{"DXCC-20", aborting}}, 9) +
@@ -51,22 +51,29 @@ private slots:
                                   << unchanged << 0 << 10;
         QTest::newRow("16th list") << QByteArray("aw_id=DXCC-CHAL&")
                                    << LoggedInTexts() + ListTexts({{"DXCC-CHAL", aborting}}, 16) +
-                                          QByteArrayList{FoundText(6)}
+                                          QByteArrayList{FoundText(5)}
                                    << unchanged << 0 << 17;
-        // After the last list the loop has ended anyway: one detail page is read and saved.
+        // The last list too: the download ends there, without detail pages.
         QTest::newRow("17th list")
             << QByteArray("aw_id=DXCC-SAT&")
-            << LoggedInTexts() + ListTexts({{"DXCC-SAT", aborting}}) +
-                   QByteArrayList{FoundText(7), "Downloading QSO data...\r", "    W1AW"} + saved
-            << Records(1) << 1 << 19;
-        // That page is read and kept, and the file is saved with the records so far.
+            << LoggedInTexts() + ListTexts({{"DXCC-SAT", aborting}}) + QByteArrayList{FoundText(6)}
+            << unchanged << 0 << 18;
+        // That page's load ends at once; the file is saved with the records read before it.
         QTest::newRow("3rd detail page")
             << QByteArray("qso=33")
             << LoggedInTexts() + ListTexts() +
                    QByteArrayList{FoundText(7), "Downloading QSO data...\r", "    W1AW",
-                                  "    G4'XYZ", "Aborting operation...",     "    SP9XYZ"} +
+                                  "    G4'XYZ", "Aborting operation..."} +
                    saved
-            << Records(3) << 3 << 21;
+            << Records(2) << 2 << 21;
+        // The first page's load ends at once: not one record, so the older file stays.
+        QTest::newRow("1st detail page")
+            << QByteArray("qso=1001")
+            << LoggedInTexts() + ListTexts() +
+                   QByteArrayList{FoundText(7), "Downloading QSO data...\r", "Aborting operation...",
+                                  "\rNo detail page could be read; the credit file was left as it was.",
+                                  "Done"}
+            << unchanged << 0 << 19;
     }
 
     void abort()

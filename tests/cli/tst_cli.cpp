@@ -477,8 +477,27 @@ private slots:
         const QStringList lines = run.OutLines();
         QVERIFY2(lines.contains("Aborting operation..."), qPrintable(lines.join('\n')));
         QCOMPARE(lines.mid(lines.size() - 3), QStringList({"", "Saving ADIF...", "Done"}));
-        // The first two detail pages and the one being read when Ctrl-C came.
-        QCOMPARE(Bytes(Path("credits.adi")).count("<EOR>"), 3);
+        // The first two detail pages; the one being loaded when Ctrl-C came is left at once.
+        QCOMPARE(Bytes(Path("credits.adi")).count("<EOR>"), 2);
+    }
+
+    // A download that ran to its end with pages it could not read exits with status 3.
+    void unreadPagesExitStatus()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({"--misbehave", "cut-length", "qso=1001"}), QString());
+        const QString ini = Settings({"Call=K1ABC", "AdifFile=" + Path("credits.adi"),
+                                      "LotwBaseAddress=" + server.BaseAddress(), "PageTimeout=3"});
+        const Result run =
+            Run({"download", "--settings", ini, "--password-stdin"}, "s3cret pass&word\n");
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 3);
+        const QStringList lines = run.OutLines();
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 QStringList({"Done", "0 credit lists and 1 detail pages could not be read; run "
+                                      "Download again to fetch them."}));
+        QCOMPARE(Bytes(Path("credits.adi")).count("<EOR>"), 6);
+        QVERIFY(Run({"--help"}).out.contains("3 when a download ran to its end"));
     }
 };
 

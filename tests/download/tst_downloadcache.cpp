@@ -6,9 +6,12 @@
 #include "download/DetailPageCache.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
+#include <optional>
 #include <stdexcept>
 
 // A download after a download: the detail pages read before come from the cache, the credit
@@ -170,6 +173,9 @@ private slots:
         QCOMPARE(run.Errors, QStringList());
         QStringList expected = LogOf(note, loaded, pageLines);
         expected.replaceInStrings("%BASE%", server.BaseAddress());
+        if (!serverArguments.isEmpty()) // the one page the server fails
+            expected << "0 credit lists and 1 detail pages could not be read; run Download again "
+                        "to fetch them.";
         QCOMPARE(run.LogLines(), expected);
         const QByteArrayList requests = server.Requests().mid(firstRequests);
         QCOMPARE(requests.size(), 1 + 17 + loaded.size()); // login, lists, detail pages
@@ -226,15 +232,69 @@ private slots:
                 run.Job().RequestAbort();
         };
         QVERIFY(run.Download());
-        QCOMPARE(run.CreditFile().count("<EOR>"), 4); // the page being read is still taken
+        QCOMPARE(run.CreditFile().count("<EOR>"), 3); // the page being loaded is left
 
         run.report.OnPending = nullptr;
         QVERIFY(run.Download());
         const QByteArrayList all = DetailTargets();
         QCOMPARE(run.LogLines(),
-                 LogOf("4 of them were read before; 3 detail pages to load.", all.mid(4)));
+                 LogOf("3 of them were read before; 4 detail pages to load.", all.mid(3)));
         QCOMPARE(DetailRequests(server.Requests()), all); // each page once in all
         QCOMPARE(run.CreditFile(), FullCreditFile());
+    }
+
+    // A detail page that fails in a run that loads every page again keeps what an earlier run
+    // read of it, with its error logged.
+    void failedPageFromCache()
+    {
+        std::optional<SampleServerProcess> server(std::in_place);
+        QCOMPARE(server->Start({}), QString());
+        const QString address = server->BaseAddress();
+        DownloadTestJob run(address);
+        run.Fill("K1ABC", Password);
+        QVERIFY(run.Download());
+        QCOMPARE(run.CreditFile(), FullCreditFile());
+
+        // The same server address again, now cutting W1AW's page short.
+        server.emplace();
+        QCOMPARE(server->Start({"--port", address.section(u':', -1), "--misbehave", "cut-length",
+                                "qso=1001"}),
+                 QString());
+        QVERIFY(run.Download(CreditDownload::Pages::All));
+        const QStringList lines = run.LogLines();
+        const qsizetype error = lines.indexOf("  Error:    Page download failed. URL: " + address +
+                                              "/lotwuser/qsodetail?qso=1001");
+        QVERIFY2(error >= 0, qPrintable(lines.join(u'\n')));
+        QVERIFY(lines[error + 1].startsWith("    Reason: the answer was cut off"));
+        QCOMPARE(lines[error + 2], QStringLiteral("    W1AW (as read before)"));
+        QCOMPARE(lines.last(), QStringLiteral("0 credit lists and 1 detail pages could not be "
+                                              "read; run Download again to fetch them."));
+        QCOMPARE(run.CreditFile(), FullCreditFile());
+        QCOMPARE(run.Job().FailedPages(), 1);
+    }
+
+    // A symbolic link in the cache's place is replaced by the cache; the file it points to
+    // stays as it was.
+    void cacheIsSymbolicLink()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        const QString target = run.FolderPath("elsewhere.txt");
+        WriteFile(target, "not the cache");
+        const QString cache = run.CachePath("K1ABC");
+        QVERIFY(QDir().mkpath(QFileInfo(cache).absolutePath()));
+        QVERIFY(QFile::link(target, cache));
+        QVERIFY(run.Download());
+
+        QFile pointed(target);
+        QVERIFY(pointed.open(QIODevice::ReadOnly));
+        QCOMPARE(pointed.readAll(), QByteArray("not the cache"));
+        QVERIFY(!QFileInfo(cache).isSymLink());
+        DetailPageCache saved(cache, "K1ABC", server.BaseAddress());
+        QCOMPARE(saved.Load(), QString());
+        QCOMPARE(saved.Count(), 7);
     }
 
     // A cache that cannot be written costs one log line; the credit file is still saved.

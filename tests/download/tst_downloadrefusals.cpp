@@ -106,6 +106,9 @@ private slots:
 
         QCOMPARE(run.Errors, QStringList());
         QStringList expected = LogWith(pageLines);
+        if (!inFile)
+            expected << "0 credit lists and 1 detail pages could not be read; run Download again "
+                        "to fetch them.";
         expected.replaceInStrings("%URL%", server.BaseAddress() + Refused);
         QCOMPARE(run.LogLines(), expected);
         QCOMPARE(run.CreditFile(), CreditFile(inFile));
@@ -188,7 +191,9 @@ private slots:
                  QStringList({"    G4'XYZ", Wait("Page Request Limit!", 5),
                               "  Error:    Page download failed. URL: " + url,
                               "    Reason: HTTP 503 Service Unavailable", "", "Saving ADIF...",
-                              "Done"}));
+                              "Done",
+                              "0 credit lists and 1 detail pages could not be read; run Download "
+                              "again to fetch them."}));
         QCOMPARE(run.CreditFile().count("<EOR>"), 2);
         QCOMPARE(Count(server.Requests(), Refused), 1);
     }

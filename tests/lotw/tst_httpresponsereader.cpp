@@ -137,6 +137,67 @@ private slots:
         QVERIFY(!nothing.HeadComplete());
     }
 
+    // Each limit fails the answer with its reason, before the reader holds more than it allows.
+    void limits_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("filler"); // fed after the head, up to 20 MiB
+        QTest::addColumn<QString>("error");
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        const QString bodyOver = QStringLiteral("the page is larger than 16 MiB");
+        QTest::newRow("Content-Length of 10^15")
+            << ok + "Content-Length: 1000000000000000\r\n\r\n" << QByteArray("x") << bodyOver;
+        QTest::newRow("Content-Length one over")
+            << ok + "Content-Length: 16777217\r\n\r\n" << QByteArray("x") << bodyOver;
+        QTest::newRow("body until the end of the connection")
+            << ok + "\r\n" << QByteArray(64 * 1024, 'x') << bodyOver;
+        QTest::newRow("largest chunk size") << ok + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffff\r\n"
+                                            << QByteArray("x") << bodyOver;
+        QTest::newRow("chunks over the limit together")
+            << ok + "Transfer-Encoding: chunked\r\n\r\n"
+            << "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n" << bodyOver;
+        QTest::newRow("one header field folded on and on")
+            << ok + "X-Folded: a\r\n" << QByteArray(" folded line\r\n").repeated(1000)
+            << QStringLiteral("malformed answer: the head is larger than 64 KiB");
+        QTest::newRow("many short header fields")
+            << ok << QByteArray("A: 1\r\n").repeated(100)
+            << QStringLiteral("malformed answer: bad header field"); // 500 fields at most
+        QTest::newRow("11 interim answers")
+            << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(11) + ok + "\r\n"
+            << QByteArray() << QStringLiteral("malformed answer: more than 10 interim answers");
+    }
+
+    void limits()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, filler);
+        QFETCH(QString, error);
+        constexpr qint64 Fed = 20 * 1024 * 1024;
+        HttpResponseReader reader;
+        reader.Feed(head);
+        qsizetype mostBuffered = reader.BufferedBytes();
+        for (qint64 fed = 0; fed < Fed && !filler.isEmpty() && reader.Error().isEmpty();
+             fed += filler.size()) {
+            reader.Feed(filler);
+            mostBuffered = qMax(mostBuffered, reader.BufferedBytes());
+        }
+        QCOMPARE(reader.Error(), error);
+        QVERIFY(!reader.Complete());
+        // A body refused for its announced size is not read at all.
+        if (head.contains("Content-Length") || head.contains("fffff"))
+            QVERIFY(mostBuffered < 1024 * 1024);
+        QVERIFY(mostBuffered <= 2 * HttpResponseReader::LargestBody);
+    }
+
+    void tenInterimAnswersAreRead()
+    {
+        HttpResponseReader reader;
+        reader.Feed(QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(10) +
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        QVERIFY(reader.Complete());
+        QCOMPARE(reader.Body(), QByteArray("ok"));
+    }
+
     void headerFields()
     {
         HttpResponseReader reader;

@@ -1,5 +1,6 @@
 #include "TestHttpServer.h"
 
+#include "lotw/BoundedCookieJar.h"
 #include "lotw/HtmlDocument.h"
 #include "lotw/PageLoader.h"
 
@@ -45,6 +46,11 @@ private slots:
     void droppedConnection();
     void connectionRefused();
     void nextNavigationReplacesRunningLoad();
+    void stopEndsLoadAtOnce();
+    void deadlineEndsTrickle();
+    void redirectToAnotherServer_data();
+    void redirectToAnotherServer();
+    void cookieLimits();
 };
 
 void TestPageLoader::getRequest()
@@ -234,6 +240,10 @@ void TestPageLoader::httpErrors_data()
     QTest::newRow("400") << QByteArray("400 Bad Request") << "HTTP 400 Bad Request";
     QTest::newRow("unusual code without phrase") << QByteArray("599 ") << "HTTP 599";
     QTest::newRow("200 is no failure") << QByteArray("200 OK") << "";
+    QTest::newRow("another success code is no page") << QByteArray("203 Non-Authoritative")
+                                                     << "HTTP 203 Non-Authoritative";
+    QTest::newRow("control characters in the phrase")
+        << QByteArray("500 Bad\x1b[2J\x07Thing") << "HTTP 500 Bad [2J Thing";
 }
 
 void TestPageLoader::httpErrors()
@@ -355,6 +365,101 @@ void TestPageLoader::nextNavigationReplacesRunningLoad()
     QTRY_COMPARE(loader.ReadyState(), 4);
     QCOMPARE(loader.FailureReason(), QString());
     QCOMPARE(loader.Document()->body().innerText(), QString("second"));
+}
+
+void TestPageLoader::stopEndsLoadAtOnce()
+{
+    TestHttpServer server;
+    server.handler = [](const TestHttpServer::Request&) {
+        Reply reply = Page("<p>Your QSOs</p>");
+        reply.action = Action::Silent;
+        return reply;
+    };
+    PageLoader loader(30);
+    loader.Navigate(server.url("/lotwuser/default"));
+    QTRY_COMPARE(server.requests.size(), 1);
+    loader.Stop();
+    QCOMPARE(loader.ReadyState(), 4);
+    QCOMPARE(loader.FailureReason(), QString("stopped"));
+    QCOMPARE(loader.Document()->body().innerText(), QString());
+}
+
+// A page that arrives a byte at a time never falls silent; the whole page has a deadline.
+void TestPageLoader::deadlineEndsTrickle()
+{
+    TestHttpServer server;
+    server.handler = [](const TestHttpServer::Request&) {
+        Reply reply = Page("<p>" + QByteArray("Your QSOs ").repeated(10) + "</p>");
+        reply.action = Action::Trickle;
+        reply.chunks = 40;
+        reply.chunkMs = 300;
+        return reply;
+    };
+    PageLoader loader(1);
+    loader.Navigate(server.url("/lotwuser/default"));
+    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 10000);
+    QCOMPARE(loader.FailureReason(), QString("the page did not arrive within 4 s"));
+    QVERIFY(loader.LastOutcome().TimedOut);
+    QCOMPARE(loader.Document()->body().innerText(), QString());
+}
+
+void TestPageLoader::redirectToAnotherServer_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<bool>("post");
+    QTest::newRow("login POST, 307") << QByteArray("307 Temporary Redirect") << true;
+    QTest::newRow("login POST, 308") << QByteArray("308 Permanent Redirect") << true;
+    QTest::newRow("GET, 302") << QByteArray("302 Found") << false;
+}
+
+// Nothing is sent to another server, a login's password least of all.
+void TestPageLoader::redirectToAnotherServer()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(bool, post);
+    TestHttpServer other;
+    TestHttpServer server;
+    const QByteArray location = other.url("/lotwuser/default").toEncoded();
+    server.handler = [&](const TestHttpServer::Request&) {
+        Reply reply = Page("<p>Your QSOs</p>", {{"Location", location}});
+        reply.status = status;
+        return reply;
+    };
+    PageLoader loader(30);
+    const QByteArray body = "login=N0CALL&password=secret";
+    loader.Navigate(server.url("/lotwuser/default"), post ? &body : nullptr);
+    QTRY_COMPARE(loader.ReadyState(), 4);
+    QCOMPARE(loader.FailureReason(),
+             QStringLiteral("redirected to another server: 127.0.0.1:%1").arg(other.port()));
+    QCOMPARE(loader.Document()->body().innerText(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(other.connections, 0);
+    QCOMPARE(server.requests.size(), 1);
+}
+
+// As browsers bound them: no cookie over 4 KiB, at most 50 kept.
+void TestPageLoader::cookieLimits()
+{
+    TestHttpServer server;
+    server.handler = [](const TestHttpServer::Request& request) {
+        if (request.target != "/lotwuser/default")
+            return Page("<p>credits</p>");
+        QList<std::pair<QByteArray, QByteArray>> cookies{
+            {"Set-Cookie", "session=abc; Path=/"},
+            {"Set-Cookie", "big=" + QByteArray(5000, 'x') + "; Path=/"}};
+        for (int i = 0; i < 60; ++i)
+            cookies.append({"Set-Cookie", "c" + QByteArray::number(i) + "=1; Path=/"});
+        return Page("<p>Your QSOs</p>", cookies);
+    };
+    PageLoader loader(30);
+    loader.Navigate(server.url("/lotwuser/default"));
+    QTRY_COMPARE(loader.ReadyState(), 4);
+    loader.Navigate(server.url("/lotwuser/accountcredits"));
+    QTRY_COMPARE(loader.ReadyState(), 4);
+    const QByteArray sent = server.requests[1].header("Cookie");
+    QVERIFY(sent.contains("session=abc"));
+    QVERIFY(!sent.contains("big="));
+    QCOMPARE(sent.split(';').size(), BoundedCookieJar::MostCookies);
 }
 
 QTEST_GUILESS_MAIN(TestPageLoader)

@@ -164,7 +164,8 @@ void TestPageLoaderTls::redirects_data()
 
     QTest::newRow("https to http refused") << true << false << false;
     QTest::newRow("https to https followed") << true << true << true;
-    QTest::newRow("http to https followed") << false << true << true;
+    // Another scheme is another server: the download stays on its base address's.
+    QTest::newRow("http to https refused") << false << true << false;
 }
 
 void TestPageLoaderTls::redirects()
@@ -199,11 +200,16 @@ void TestPageLoaderTls::redirects()
         QCOMPARE(loader.Document()->url(), next);
         QCOMPARE(loader.Document()->body().innerText(), QString("Your QSOs"));
         QCOMPARE(target.requests.last().target, QByteArray("/lotwuser/home"));
-    } else {
+    } else if (fromHttps) {
         QCOMPARE(loader.FailureReason(), "redirect from https to http refused: " + next.toString());
         QVERIFY(!loader.Document()->body().innerText().contains("Your QSOs"));
         QCOMPARE(plain.connections, 0); // nothing was sent in the clear
         QCOMPARE(secure.requests.size(), 1);
+    } else {
+        QCOMPARE(loader.FailureReason(),
+                 QStringLiteral("redirected to another server: 127.0.0.1:%1").arg(secure.port()));
+        QCOMPARE(secure.connections, 0);
+        QCOMPARE(plain.requests.size(), 1);
     }
 }
 

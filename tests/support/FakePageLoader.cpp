@@ -16,8 +16,12 @@ void FakePageLoader::Navigate(const QUrl& address, const QByteArray* postBody)
     Navigated << address.toString();
     PostBodies << (postBody ? std::optional<QByteArray>(*postBody) : std::nullopt);
     readyState = 1;
+    ++load;
     if (DelayMs > 0)
-        QTimer::singleShot(DelayMs, this, [this, address] { Complete(address); });
+        QTimer::singleShot(DelayMs, this, [this, address, current = load] {
+            if (current == load)
+                Complete(address);
+        });
     else if (PassesToComplete > 0)
         CompleteAfter(PassesToComplete, address);
     else
@@ -30,9 +34,22 @@ int FakePageLoader::ReadyState() const
     return readyState;
 }
 
+void FakePageLoader::Stop()
+{
+    if (readyState == 4)
+        return;
+    ++load;
+    ++Stops;
+    document = HtmlDocument::Empty();
+    failureReason = QStringLiteral("stopped");
+    readyState = 4;
+}
+
 void FakePageLoader::CompleteAfter(int passes, const QUrl& address)
 {
-    QTimer::singleShot(0, this, [this, passes, address] {
+    QTimer::singleShot(0, this, [this, passes, address, current = load] {
+        if (current != load)
+            return;
         if (passes > 1)
             CompleteAfter(passes - 1, address);
         else

@@ -25,6 +25,8 @@ public:
     mutable int ReadyStateReads = 0;
 
     void Navigate(const QUrl& address, const QByteArray* postBody = nullptr) override;
+    void Stop() override;
+    int Stops = 0; // loads ended by Stop()
     int ReadyState() const override;
     std::shared_ptr<HtmlDocument> Document() const override { return document; }
     QString FailureReason() const override { return failureReason; }
@@ -40,6 +42,7 @@ private:
     };
     QHash<QString, Page> pages;
     int readyState = 4;
+    int load = 0; // counts the loads, so that a stopped one's timers do nothing
     std::shared_ptr<HtmlDocument> document;
     QString failureReason;
 };

@@ -1,5 +1,6 @@
 #include "SampleServer.h"
 
+#include "Misbehaviour.h"
 #include "SamplePages.h"
 #include "lotw/AwardIds.h"
 
@@ -142,7 +143,17 @@ void SampleServer::Serve(QTcpSocket* socket)
     const QByteArray user = SessionUser(*request);
     LogRequest(*request, user);
     const std::optional<HttpResponse> refusal = Refuse(*request);
-    const HttpResponse response = refusal ? *refusal : Answer(*request, user);
+    HttpResponse response = refusal ? *refusal : Answer(*request, user);
+    const QByteArray misbehaviour = MisbehaviourFor(request->Target);
+    if (!misbehaviour.isEmpty()) {
+        response = Misbehaviour::Changed(misbehaviour, response, options.OtherServer,
+                                         request->Target);
+        if (Misbehaviour::Send(misbehaviour, socket, response, options.OtherServer,
+                               request->Target)) {
+            --requestsInFlight;
+            return;
+        }
+    }
     double delay = 0;
     for (const auto& slow : options.SlowPages)
         if (request->Target.contains(slow.first))
@@ -191,6 +202,14 @@ void SampleServer::Send(QTcpSocket* socket, const HttpRequest& request,
         if (socket)
             Serve(socket);
     });
+}
+
+QByteArray SampleServer::MisbehaviourFor(const QByteArray& target) const
+{
+    for (const auto& [kind, part] : options.Misbehaviours)
+        if (target.contains(part))
+            return kind;
+    return {};
 }
 
 std::optional<HttpResponse> SampleServer::Refuse(const HttpRequest& request)
@@ -243,6 +262,10 @@ std::optional<HttpResponse> SampleServer::Refuse(const HttpRequest& request)
 HttpResponse SampleServer::Answer(const HttpRequest& request, const QByteArray& user)
 {
     const QByteArray& target = request.Target;
+    if (request.Header("Cookie").contains("big="))
+        return HttpResponse::Error(
+            431, "Request Header Fields Too Large",
+            SamplePages::Message("Request Header Fields Too Large", "A cookie is too large."));
     if (Matches(options.Drop, target)) {
         HttpResponse response;
         response.Drop = true;

@@ -46,6 +46,8 @@ private:
     HttpResponse Answer(const HttpRequest& request, const QByteArray& user);
     // A refusal for this request, if one of the refusals applies to it.
     std::optional<HttpResponse> Refuse(const HttpRequest& request);
+    // The first misbehaviour that applies to this request; empty when none does.
+    QByteArray MisbehaviourFor(const QByteArray& target) const;
     HttpResponse Login(const HttpRequest& request);
     HttpResponse CreditList(const QByteArray& query, const QByteArray& user) const;
     HttpResponse Detail(const QByteArray& target, const QByteArray& query,

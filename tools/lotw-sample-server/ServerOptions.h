@@ -35,4 +35,6 @@ struct ServerOptions
     int RetryAfterSeconds = -1;       // a Retry-After header on the refusals when 0 or more
     QByteArrayList Maintenance;       // a "503" maintenance page with its own title, every time
     bool CloseEachConnection = false; // one answer per connection, as a plain HTTP/1.0 server
+    QList<QPair<QByteArray, QByteArray>> Misbehaviours; // kind, part: answer badly
+    QByteArray OtherServer; // where the misbehaviours send the client ("http://127.0.0.1:N")
 };

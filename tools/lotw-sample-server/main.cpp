@@ -1,5 +1,6 @@
 // lotw-sample-server: a stand-in for the LoTW web site, for tests and demonstrations.
 #include "CreditDataSet.h"
+#include "Misbehaviour.h"
 #include "SampleServer.h"
 #include "ServerOptions.h"
 
@@ -36,6 +37,23 @@ const char* const Usage =
     "  --retry-after SECONDS          send Retry-After: SECONDS with every refusal\n"
     "  --maintenance PART             answer with a 503 maintenance page\n"
     "  --close                        close each connection after its answer (as HTTP/1.0)\n"
+    "  --misbehave KIND PART          answer requests holding PART badly; KIND is one of\n"
+    "                                 cut-length (closed short of its Content-Length, before\n"
+    "                                 the QSL row), cut-chunk (closed inside a chunk),\n"
+    "                                 error-status (500 with the good page), reason-control\n"
+    "                                 (500 whose reason phrase holds ESC and BEL), endless (no\n"
+    "                                 length, a body that does not end), huge-length\n"
+    "                                 (Content-Length 10^15), folded-headers (a header line\n"
+    "                                 folded on and on), trickle (a byte every 0.5 s),\n"
+    "                                 interim-flood (1000 \"100 Continue\" first), huge-cookie\n"
+    "                                 (a 6 KiB cookie; a request that sends it back gets 431),\n"
+    "                                 redirect-away (307 to the other server, same path),\n"
+    "                                 links-away (two credits linked on the other server),\n"
+    "                                 base-away (a <base href> of the other server), deep\n"
+    "                                 (100,000 nested tables), line-breaks (a <br> and line\n"
+    "                                 ends inside W1AW's values); endless answers stop after\n"
+    "                                 64 MiB\n"
+    "  --other-server URL             the server the misbehaviours point to\n"
     "Every request that arrives while another is still being answered is logged as a line\n"
     "\"OVERLAP\" followed by the request, in the request log.\n"
     "Prints \"listening on PORT\" once it accepts connections.\n";
@@ -119,6 +137,13 @@ Arguments ParseArguments(const QStringList& args)
             parsed.Options.RetryAfterSeconds = int(number(0, 100000));
         } else if (arg == "--maintenance") {
             parsed.Options.Maintenance << value();
+        } else if (arg == "--misbehave") {
+            const QByteArray kind = value();
+            if (!Misbehaviour::Known(kind))
+                throw std::runtime_error("unknown misbehaviour " + kind.toStdString());
+            parsed.Options.Misbehaviours.append({kind, value()});
+        } else if (arg == "--other-server") {
+            parsed.Options.OtherServer = value();
         } else if (arg == "--close") {
             parsed.Options.CloseEachConnection = true;
         } else if (arg.startsWith("-") || !parsed.DataFile.isEmpty()) {

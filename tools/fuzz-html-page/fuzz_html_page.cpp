@@ -1,0 +1,54 @@
+// fuzz-html-page: parses arbitrary bytes as a page and reads it as the download does (the
+// body's text and mark-up, rows, cells, anchors and their links). With the top bit of the
+// first byte set, the rest of the input is repeated up to a few MiB, so that deep and wide
+// pages are reached from a short input: a crash, a stack overflow or a time-out is a finding.
+#include "lotw/HtmlDocument.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <cstdint>
+#include <exception>
+
+namespace {
+
+constexpr qsizetype RepeatedBytes = 4 * 1024 * 1024;
+constexpr int RepeatsPerStep = 200;
+
+QByteArray Page(const uint8_t* data, size_t size)
+{
+    const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    if (!(data[0] & 0x80) || rest.isEmpty())
+        return rest;
+    const qsizetype times = qMin<qsizetype>((data[0] & 0x7f) * RepeatsPerStep + 1,
+                                            RepeatedBytes / rest.size());
+    return rest.repeated(times);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const QUrl address(QStringLiteral("https://lotw.example/lotwuser/accountcredits"));
+    try {
+        const auto document = HtmlDocument::Parse(Page(data, size), "text/html", address);
+        const HtmlElement body = document->body();
+        (void)body.innerText();
+        (void)body.innerHTML();
+        const HtmlElementList rows = body.getElementsByTagName(QStringLiteral("TR"));
+        for (int i = 0; i < rows.length() && i < 64; ++i) {
+            (void)rows.item(i).innerText();
+            const HtmlElementList cells = rows.item(i).getElementsByTagName(QStringLiteral("TD"));
+            if (cells.length() == 3)
+                (void)cells.item(2).innerText();
+        }
+        const HtmlElementList anchors = document->getElementsByTagName(QStringLiteral("A"));
+        for (int i = 0; i < anchors.length() && i < 64; ++i)
+            (void)anchors.item(i).href();
+    } catch (const std::exception&) {
+        // A page refused for its shape, or one the parser gave up on: a failed load.
+    }
+    return 0;
+}
