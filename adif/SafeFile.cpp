@@ -1,18 +1,15 @@
 #include "adif/SafeFile.h"
 
+#include "platform/NativeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QUuid>
 
 #include <stdexcept>
 
-#ifdef Q_OS_UNIX
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -27,29 +24,24 @@ namespace {
     throw std::runtime_error("Stream write error");
 }
 
-// Writes and syncs the bytes to a new file beside path, which is then renamed over path.
+// Writes and syncs the bytes to a new file beside path, which is then renamed over path: the
+// rename replaces the link itself, at once.
 void ReplaceLink(const QString& path, const QByteArray& bytes)
 {
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open())
+    const QString temporary =
+        path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    NativeFile file;
+    if (!file.Open(temporary, NativeFile::Mode::CreateNew))
         CreateError(path);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        WriteError();
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0)
-        WriteError();
-    file.close();
-    // rename() replaces the link itself, at once.
-    if (::rename(QFile::encodeName(file.fileName()).constData(),
-                 QFile::encodeName(path).constData()) != 0)
+    const bool written = file.WriteAt(bytes.constData(), bytes.size(), 0) == bytes.size() &&
+                         file.Sync() && file.Close();
+    if (!written || !NativeFile::Replace(temporary, path, nullptr)) {
+        file.Close();
+        NativeFile::Remove(temporary, nullptr);
+        if (!written)
+            WriteError();
         CreateError(path);
-    file.setAutoRemove(false);
-#else
-    file.close();
-    if (!QFile::remove(path) || !file.rename(path))
-        CreateError(path);
-    file.setAutoRemove(false);
-#endif
+    }
     SyncFolderOf(path);
 }
 
@@ -57,16 +49,7 @@ void ReplaceLink(const QString& path, const QByteArray& bytes)
 
 void SyncFolderOf(const QString& path)
 {
-#ifdef Q_OS_UNIX
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(path);
-#endif
+    NativeFile::SyncFolder(QFileInfo(path).absolutePath(), nullptr);
 }
 
 void ReplaceFileContents(const QString& path, const QByteArray& bytes)
@@ -84,11 +67,9 @@ void ReplaceFileContents(const QString& path, const QByteArray& bytes)
         CreateError(path);
     if (file.write(bytes) != bytes.size() || !file.flush())
         WriteError();
-#ifdef Q_OS_UNIX
     // commit() syncs too, but ignores a failure of it; a late write error must not pass.
-    if (::fsync(file.handle()) != 0)
+    if (!NativeFile::SyncDescriptor(file.handle()))
         WriteError();
-#endif
     if (!file.commit()) {
         if (file.error() == QFileDevice::RenameError)
             CreateError(path);

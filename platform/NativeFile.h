@@ -53,6 +53,9 @@ public:
     // Makes the creation, renaming or deletion of a file in `folder` durable. Windows has no
     // such call (its file system journals the folder itself), so there it does nothing.
     static bool SyncFolder(const QString& folder, QString* errorText);
+    // Puts what was written through a C library file descriptor (QFileDevice::handle()) on the
+    // disk.
+    static bool SyncDescriptor(int descriptor);
     // Whether this user may create files in `folder`, as the system decides it (permissions,
     // access lists, read-only mounts).
     static bool FolderWritable(const QString& folder);

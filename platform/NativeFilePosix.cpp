@@ -160,3 +160,8 @@ bool NativeFile::FolderWritable(const QString& folder)
     // access() asks the kernel, so a read-only mount or a root-owned folder answers no.
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
+
+bool NativeFile::SyncDescriptor(int descriptor)
+{
+    return descriptor >= 0 && ::fsync(descriptor) == 0;
+}

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QUuid>
 
+#include <io.h>
 #include <windows.h>
 
 namespace {
@@ -189,4 +190,12 @@ bool NativeFile::FolderWritable(const QString& folder)
         return false;
     CloseHandle(file);
     return true;
+}
+
+bool NativeFile::SyncDescriptor(int descriptor)
+{
+    if (descriptor < 0)
+        return false;
+    const intptr_t file = _get_osfhandle(descriptor);
+    return file != intptr_t(INVALID_HANDLE_VALUE) && FlushFileBuffers(reinterpret_cast<HANDLE>(file));
 }

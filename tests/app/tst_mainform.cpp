@@ -267,7 +267,8 @@ private slots:
     }
 
     // A download whose login page takes a while: while it waits, events are processed, so
-    // "Abort" and the close box work; it stops at its next checkpoint.
+    // "Abort" and the close box work; the load in progress ends at once, and the window closes
+    // only once the download has returned.
     void abortOrCloseWhileWaiting_data()
     {
         QTest::addColumn<bool>("viaClose");
@@ -297,8 +298,6 @@ private slots:
                 form->close();
             else
                 AbortButton(*form)->click();
-        });
-        QTimer::singleShot(100, form.get(), [&] {
             form->ApplyEnablingRules();
             seen << States(*form); // stopped but not yet returned: all stay disabled
             closedInside = !form->isVisible();
