@@ -28,6 +28,7 @@ public:
     void SetConfirmed(StatusColumn column, const QByteArray& call, const QByteArray& band,
                       const QByteArray& mode,
                       std::optional<std::pair<double, double>> window) override;
+    void SetConfirmedAt(StatusColumn column, std::size_t position) override;
     void Flush() override;
 
     QString BackupPath() const override; // empty when read-only
@@ -37,6 +38,8 @@ public:
     bool HasStationCallsign() const override { return StationColumn; }
 
 private:
+    void CheckWritable() const;
+
     QString Path;
     std::vector<LogbookQso> Rows;
     std::vector<JetRowAddress> Unreadable;

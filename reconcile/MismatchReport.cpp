@@ -1,29 +1,17 @@
 #include "reconcile/MismatchReport.h"
 
+#include "reconcile/CsvText.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QTime>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int NearestShown = 3;
-
-// Appends a cell, in double quotes when it holds a comma, a double quote or a line end.
-void AppendField(QString& text, const QString& cell)
-{
-    const auto special = [](QChar c) { return c == u',' || c == u'"' || c == u'\n' || c == u'\r'; };
-    if (std::none_of(cell.cbegin(), cell.cend(), special)) {
-        text += cell;
-        return;
-    }
-    text += u'"';
-    text += QString(cell).replace(u'"', QStringLiteral("\"\""));
-    text += u'"';
-}
 
 // Writes `number` as `width` decimal digits at `at`.
 void PutDigits(char16_t* at, int number, int width)
@@ -133,7 +121,7 @@ QByteArray MismatchReport::Csv() const
         for (qsizetype i = 0; i < header.size(); ++i) {
             if (i > 0)
                 text += u',';
-            AppendField(text, cells.value(i));
+            AppendCsvCell(text, cells.value(i));
         }
         text += QStringLiteral("\r\n");
     };
