@@ -38,8 +38,8 @@ public:
 
 private:
     QString path;
+    QByteArray warning; // before file, which fills it
     LinksFile file;
-    QByteArray warning;
     QByteArrayList dropped;
     QHash<qint64, std::size_t> byNumber; // built when a link is first looked up
 };
