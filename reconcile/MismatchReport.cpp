@@ -79,6 +79,19 @@ QString MismatchReport::PathFor(const QString& creditFile)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-mismatches.csv"));
 }
 
+QStringList MismatchReport::QsoCells(const LogbookQso& qso, const QStringList& differences)
+{
+    const bool timed = qso.QsoBegin && !std::isnan(*qso.QsoBegin);
+    return {Number(qso.Number),
+            Text(qso.Call),
+            timed ? DateText(*qso.QsoBegin) + u' ' + TimeText(*qso.QsoBegin) : QString(),
+            Text(qso.Band),
+            Text(qso.Mode),
+            Number(qso.Dxcc),
+            differences.isEmpty() ? QStringLiteral("nothing differs")
+                                  : differences.join(QStringLiteral("; "))};
+}
+
 void MismatchReport::AddCredit(
     const QString& finding, const CreditFacts& credit,
     const std::vector<std::pair<const LogbookQso*, QStringList>>& nearest)
@@ -93,21 +106,15 @@ void MismatchReport::AddCredit(
                        Number(credit.Dxcc),
                        credit.Paper ? QStringLiteral("card") : QStringLiteral("LoTW"),
                        QString()};
-    for (const auto& [qso, differences] : nearest) {
-        const bool timed = qso->QsoBegin && !std::isnan(*qso->QsoBegin);
-        row << Number(qso->Number) << Text(qso->Call)
-            << (timed ? DateText(*qso->QsoBegin) + u' ' + TimeText(*qso->QsoBegin) : QString())
-            << Text(qso->Band) << Text(qso->Mode) << Number(qso->Dxcc)
-            << (differences.isEmpty() ? QStringLiteral("nothing differs")
-                                      : differences.join(QStringLiteral("; ")));
-    }
+    for (const auto& [qso, differences] : nearest)
+        row << QsoCells(*qso, differences);
     rows << row;
     ++creditRows;
 }
 
 void MismatchReport::AddUnreadable(const JetRowAddress& address)
 {
-    QStringList row(10);
+    QStringList row(CreditCells);
     row[1] = QStringLiteral("wrn: Could not be read");
     row[9] = QStringLiteral("page %1, row %2").arg(address.Page).arg(address.Row);
     rows << row;
