@@ -21,6 +21,7 @@
 namespace {
 
 const QString AllFindings = QStringLiteral("All findings");
+constexpr int RowPadding = 6; // pixels of a table row beyond its text
 
 QTableView* MakeTable(QWidget* parent, const char* name, const QString& accessibleName)
 {
@@ -32,6 +33,7 @@ QTableView* MakeTable(QWidget* parent, const char* name, const QString& accessib
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setTabKeyNavigation(false); // Tab goes on to the next control
     view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + RowPadding);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setWordWrap(false);
     return view;

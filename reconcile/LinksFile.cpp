@@ -79,6 +79,8 @@ LinksFile LinksFile::Read(const QString& path)
 
 const HandLink* LinksFile::Find(const QByteArray& recordLine) const
 {
+    if (links.isEmpty()) // most runs: no conversion of each credit line
+        return nullptr;
     const QString key = FromAnsi(recordLine);
     for (const HandLink& link : links)
         if (link.RecordLine == key)
