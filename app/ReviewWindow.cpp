@@ -85,7 +85,8 @@ void ReviewWindow::BuildControls()
 
     candidatesLabel = new QLabel(QStringLiteral("&Nearest QSOs of the logbook:"), this);
     candidates = new CandidateTableModel(this);
-    candidateView = MakeTable(this, "CandidateTable", QStringLiteral("Nearest QSOs of the logbook"));
+    candidateView =
+        MakeTable(this, "CandidateTable", QStringLiteral("Nearest QSOs of the logbook"));
     candidateView->setModel(candidates);
     candidateView->installEventFilter(this);
     candidatesLabel->setBuddy(candidateView);
@@ -199,8 +200,7 @@ void ReviewWindow::UpdateButtons()
 {
     const int row = SelectedCredit();
     const QModelIndex qso = candidateView->currentIndex();
-    const bool canMark = row >= 0 && qso.isValid() &&
-                         candidates->Candidate(qso.row()).SameCall &&
+    const bool canMark = row >= 0 && qso.isValid() && candidates->Candidate(qso.row()).SameCall &&
                          candidates->Candidate(qso.row()).Number != candidates->LinkedQso();
     markButton->setEnabled(canMark);
     unlinkButton->setEnabled(row >= 0 && credits->Credit(row).LinkedQso != 0);

@@ -20,13 +20,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -194,15 +194,17 @@ void TMainForm::BuildControls()
     // Right-click or the context-menu key on Verify or Write.
     reconcileMenu = new QMenu(this);
     reconcileMenu->setObjectName(QStringLiteral("ReconcileMenu"));
-    reviewAction = reconcileMenu->addAction(QStringLiteral("Review the credits that need a look..."));
+    reviewAction =
+        reconcileMenu->addAction(QStringLiteral("Review the credits that need a look..."));
     reviewAction->setObjectName(QStringLiteral("ReviewCredits"));
     for (QPushButton* button : {verifyButton, writeButton}) {
         button->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(button, &QWidget::customContextMenuRequested, this, [this, button](const QPoint& at) {
-            reconcileMenu->popup(button->mapToGlobal(at));
-        });
+        connect(
+            button, &QWidget::customContextMenuRequested, this,
+            [this, button](const QPoint& at) { reconcileMenu->popup(button->mapToGlobal(at)); });
     }
-    connect(reviewAction, &QAction::triggered, this, [this] { RunGuarded([this] { OpenReview(); }); });
+    connect(reviewAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { OpenReview(); }); });
 
     logView = new QPlainTextEdit(this);
     logView->setObjectName(QStringLiteral("RichEdit1"));

@@ -133,6 +133,6 @@ private:
     bool closeRequested = false;
     bool centred = false;
     bool passwordStorageAvailable = true;
-    bool lastLineIsLink = false; // the log pane's last line opens the review
+    bool lastLineIsLink = false;      // the log pane's last line opens the review
     PaintPacer* paintPacer = nullptr; // paces painting while a job runs
 };

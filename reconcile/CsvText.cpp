@@ -30,7 +30,13 @@ std::optional<QList<QStringList>> ParseCsv(const QString& text)
     QList<QStringList> rows;
     QStringList row;
     QString cell;
-    enum class At { CellStart, Plain, Quoted, AfterQuote } at = At::CellStart;
+    enum class At
+    {
+        CellStart,
+        Plain,
+        Quoted,
+        AfterQuote
+    } at = At::CellStart;
     const auto endRow = [&] {
         row << cell;
         rows << row;

@@ -57,7 +57,8 @@ LinksFile LinksFile::Read(const QString& path)
     for (qsizetype i = 1; i < rows->size(); ++i) {
         const QStringList& cells = rows->at(i);
         if (cells.size() != Header.size())
-            Damaged(path, i + 1, QStringLiteral("%1 cells, not %2").arg(cells.size()).arg(Header.size()));
+            Damaged(path, i + 1,
+                    QStringLiteral("%1 cells, not %2").arg(cells.size()).arg(Header.size()));
         HandLink link;
         link.RecordLine = cells[0];
         bool ok = false;

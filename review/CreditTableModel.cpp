@@ -3,8 +3,8 @@
 namespace {
 
 const char* const Headers[CreditTableModel::ColumnCount] = {
-    "Line", "Finding", "Call", "Date and time", "Band", "Mode", "DXCC", "LoTW or card",
-    "Linked QSO"};
+    "Line", "Finding", "Call",         "Date and time", "Band",
+    "Mode", "DXCC",    "LoTW or card", "Linked QSO"};
 
 QString DateAndTime(const ReviewCredit& credit)
 {

@@ -12,7 +12,7 @@ struct ReviewCandidate
 {
     qint64 Number = 0; // QSO_Number; 0 when the row has none
     QString Call, Begin, Band, Mode, Dxcc;
-    QString Differences; // in words, "nothing differs" for none
+    QString Differences;   // in words, "nothing differs" for none
     bool SameCall = false; // its home call is the credit's: it may be linked
 };
 
@@ -24,5 +24,5 @@ struct ReviewCredit
     QString Finding, Call, Date, Time, Band, Mode, Dxcc, ConfirmedBy;
     QByteArray Record;
     std::vector<ReviewCandidate> Candidates; // nearest first
-    qint64 LinkedQso = 0; // 0: not linked
+    qint64 LinkedQso = 0;                    // 0: not linked
 };

@@ -129,7 +129,9 @@ private slots:
         QCOMPARE(Column(CreditModel(), 2), QStringList({"SP9XYZ", "W1AW"}));
         // The first credit is selected, its nearest QSOs below.
         QCOMPARE(Column(CandidateModel(), 0), QStringList{"16"});
-        QVERIFY(In<QLabel>("ReviewSummary")->text().startsWith(QStringLiteral("2 credits need a look")));
+        QVERIFY(In<QLabel>("ReviewSummary")
+                    ->text()
+                    .startsWith(QStringLiteral("2 credits need a look")));
         // A line logged after the link is no link.
         form->Log("Aborting operation...");
         const QPoint after = pane->cursorRect(QTextCursor(pane->document()->lastBlock())).center();
@@ -191,7 +193,8 @@ private slots:
         QCOMPARE(Column(CreditModel(), 8), QStringList({"16", ""}));
         QCOMPARE(In<QLabel>("ReviewStatus")->text(),
                  QStringLiteral("The credit on line 2 is linked to QSO 16; Write marks that QSO."));
-        QVERIFY(LinksFileBytes().startsWith("record line,QSO number,linked (UTC)\r\n" + credits.at(0) + ",16,"));
+        QVERIFY(LinksFileBytes().startsWith("record line,QSO number,linked (UTC)\r\n" +
+                                            credits.at(0) + ",16,"));
         QCOMPARE(CandidateModel()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QVERIFY(!mark->isEnabled()); // already linked to it
         QVERIFY(remove->isEnabled());
@@ -207,8 +210,10 @@ private slots:
 
         // Verify takes the link; the open review shows the new report.
         Click(VerifyButton(*form));
-        QVERIFY(form->LogLines().contains("lnk: QSO 16 chosen by hand: " + QString::fromLatin1(credits.at(0))));
-        QCOMPARE(Column(CreditModel(), 1), QStringList({"lnk: QSO 16 chosen by hand", "ERR: Wrong date"}));
+        QVERIFY(form->LogLines().contains("lnk: QSO 16 chosen by hand: " +
+                                          QString::fromLatin1(credits.at(0))));
+        QCOMPARE(Column(CreditModel(), 1),
+                 QStringList({"lnk: QSO 16 chosen by hand", "ERR: Wrong date"}));
         QCOMPARE(Column(CreditModel(), 8), QStringList({"16", ""}));
 
         In<QTableView>("CreditTable")->selectRow(0);
@@ -221,7 +226,9 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(dir->filePath("credits-mismatches.csv"))});
         Review()->OpenUrl = [](const QUrl&) { return false; };
         In<QPushButton>("OpenReportButton")->click();
-        QVERIFY(In<QLabel>("ReviewStatus")->text().startsWith(QStringLiteral("No program could open ")));
+        QVERIFY(In<QLabel>("ReviewStatus")
+                    ->text()
+                    .startsWith(QStringLiteral("No program could open ")));
     }
 
     // A nearest QSO of another call cannot be marked.
@@ -235,7 +242,8 @@ private slots:
         QVERIFY(!In<QPushButton>("MarkButton")->isEnabled());
         QTest::keyClick(In<QTableView>("CandidateTable"), Qt::Key_Return);
         QCOMPARE(In<QLabel>("ReviewStatus")->text(),
-                 QStringLiteral("QSO 1 is with W1AW, not with K1ZZZ of the credit: it cannot be marked."));
+                 QStringLiteral(
+                     "QSO 1 is with W1AW, not with K1ZZZ of the credit: it cannot be marked."));
         QCOMPARE(LinksFileBytes(), QByteArray("(no file)"));
     }
 

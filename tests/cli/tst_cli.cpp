@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -310,17 +310,20 @@ private slots:
 
         // Errors: exit status 1, one line, nothing written.
         const QList<std::pair<QStringList, QByteArray>> refused = {
-            {{"link", "1", "16"}, "Line 1 of the credit file is no credit: the credits are on "
-                                  "lines 2 to 3.\n"},
-            {{"link", "4", "16"}, "Line 4 of the credit file is no credit: the credits are on "
-                                  "lines 2 to 3.\n"},
+            {{"link", "1", "16"},
+             "Line 1 of the credit file is no credit: the credits are on "
+             "lines 2 to 3.\n"},
+            {{"link", "4", "16"},
+             "Line 4 of the credit file is no credit: the credits are on "
+             "lines 2 to 3.\n"},
             {{"link", "2", "999"}, "The logbook has no QSO 999.\n"},
             {{"link", "2", "17"}, "QSO 17 is with JA1ABC, not with SP9XYZ of the credit.\n"},
             {{"unlink", "3"}, "The credit on line 3 is not linked by hand.\n"},
             {{"link", "2", "16", "--logbook", Path("none.mdb")},
              "Logbook not found: " + QDir::toNativeSeparators(Path("none.mdb")).toUtf8() + "\n"},
         };
-        const QStringList entries = QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList entries =
+            QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         for (const auto& [arguments, err] : refused) {
             const Result run = Run(arguments + common);
             QCOMPARE(run.err, err);
@@ -333,7 +336,8 @@ private slots:
         // Write marks the linked QSO and the exact match, nothing else.
         const Result write = Run(QStringList{"write"} + common);
         QCOMPARE(write.status, 0);
-        QVERIFY(write.OutLines().contains("lnk: QSO 16 chosen by hand: " + QString::fromLatin1(notInLog)));
+        QVERIFY(write.OutLines().contains("lnk: QSO 16 chosen by hand: " +
+                                          QString::fromLatin1(notInLog)));
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
                  QStringList({"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
                               "16/APP_DXKeeper_LotW_QSL_RCVD: N -> V"}));
@@ -353,9 +357,9 @@ private slots:
         SampleServerProcess server;
         QCOMPARE(server.Start({}, SampleServerProcess::DataSet::BuiltInSample), QString());
         const QString credits = Path("credits.adi");
-        const QString ini = Settings({"Call=K1ABC", "AdifFile=" + credits,
-                                      "LogbookFile=" + LogbookCopy("log.mdb"),
-                                      "LotwBaseAddress=" + server.BaseAddress()});
+        const QString ini =
+            Settings({"Call=K1ABC", "AdifFile=" + credits, "LogbookFile=" + LogbookCopy("log.mdb"),
+                      "LotwBaseAddress=" + server.BaseAddress()});
         const QStringList download{"download", "--settings", ini, "--password-stdin"};
         QCOMPARE(Run(download, "s3cret pass&word\n").status, 0);
         const QByteArrayList lines = Bytes(credits).split('\n');

@@ -100,7 +100,8 @@ private slots:
             << QStringList{"download", "--password", "x"} << 2 << "Unknown option 'password'.";
         QTest::newRow("link without a QSO")
             << QStringList{"link", "12"} << 2 << "link needs LINE and QSO_NUMBER.";
-        QTest::newRow("unlink without a line") << QStringList{"unlink"} << 2 << "unlink needs LINE.";
+        QTest::newRow("unlink without a line")
+            << QStringList{"unlink"} << 2 << "unlink needs LINE.";
         QTest::newRow("unlink with a QSO")
             << QStringList{"unlink", "12", "15"} << 2 << "Unexpected argument: 15";
         QTest::newRow("line not a number")
@@ -108,8 +109,8 @@ private slots:
         QTest::newRow("line 0") << QStringList{"unlink", "0"} << 2 << "Not a line number: 0";
         QTest::newRow("QSO not a number")
             << QStringList{"link", "12", "15x"} << 2 << "Not a QSO number: 15x";
-        QTest::newRow("negative QSO") << QStringList{"link", "12", "-3"} << 2
-                                      << "Unknown option '3'.";
+        QTest::newRow("negative QSO")
+            << QStringList{"link", "12", "-3"} << 2 << "Unknown option '3'.";
     }
 
     // link LINE QSO_NUMBER and unlink LINE, and --no-links of verify and write.
@@ -122,11 +123,11 @@ private slots:
                               << int(CliOptions::Job::Link) << QList<qint64>{12, 1503, 0};
         QTest::newRow("unlink") << QStringList{"--credit-file=c.adi", "unlink", "7"}
                                 << int(CliOptions::Job::Unlink) << QList<qint64>{7, 0, 0};
-        QTest::newRow("verify without links") << QStringList{"verify", "--no-links"}
-                                              << int(CliOptions::Job::Verify)
-                                              << QList<qint64>{0, 0, 1};
-        QTest::newRow("write with links") << QStringList{"write"} << int(CliOptions::Job::Write)
-                                          << QList<qint64>{0, 0, 0};
+        QTest::newRow("verify without links")
+            << QStringList{"verify", "--no-links"} << int(CliOptions::Job::Verify)
+            << QList<qint64>{0, 0, 1};
+        QTest::newRow("write with links")
+            << QStringList{"write"} << int(CliOptions::Job::Write) << QList<qint64>{0, 0, 0};
     }
 
     void linkArguments()

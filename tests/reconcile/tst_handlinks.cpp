@@ -105,7 +105,8 @@ private slots:
         links.Set(Credit("SP9XYZ", "20200202", "020200", "80m", "USB"), 17, LinkTime); // replaces
         links.Save();
         QCOMPARE(ReadBytes(linksFile),
-                 LinksHeader + "\"<CALL:6>F/K1\"\"X<NAME:3>A,\xc3\xa9<EOR>\",7,2026-12-01T08:30:00Z\r\n" +
+                 LinksHeader +
+                     "\"<CALL:6>F/K1\"\"X<NAME:3>A,\xc3\xa9<EOR>\",7,2026-12-01T08:30:00Z\r\n" +
                      LinkRow(Credit("SP9XYZ", "20200202", "020200", "80m", "USB"), 17));
         const LinksFile back = LinksFile::Read(linksFile);
         QCOMPARE(back.Links().size(), 2);
@@ -129,7 +130,8 @@ private slots:
         QTest::newRow("another header") << "record,QSO\r\n" + row << "row 1: not the header";
         QTest::newRow("not UTF-8") << LinksHeader + "\xff" + row << "row 1: not UTF-8";
         QTest::newRow("open quote") << LinksHeader + "\"" + row << "row 1: a double quote";
-        QTest::newRow("cut-off row") << LinksHeader + row + "<CALL:4>W1AW,1" << "row 3: 2 cells";
+        QTest::newRow("cut-off row") << LinksHeader + row + "<CALL:4>W1AW,1"
+                                     << "row 3: 2 cells";
         QTest::newRow("no QSO number") << LinksHeader + QByteArray(row).replace(",16,", ",x16,")
                                        << "row 2: \"x16\" is no QSO number";
         QTest::newRow("QSO number 0") << LinksHeader + QByteArray(row).replace(",16,", ",0,")
@@ -138,8 +140,8 @@ private slots:
                                  << "row 2: \"08:30:00Z\" is no date and time";
         QTest::newRow("empty record") << LinksHeader + ",16,2026-12-01T08:30:00Z\r\n"
                                       << "row 2: no record line";
-        QTest::newRow("record twice") << LinksHeader + row + row
-                                      << "row 3: the record line of an earlier row";
+        QTest::newRow("record twice")
+            << LinksHeader + row + row << "row 3: the record line of an earlier row";
         QTest::newRow("blank row") << LinksHeader + "\r\n" + row << "row 2: 1 cells";
     }
 
@@ -162,7 +164,8 @@ private slots:
             error = QString::fromUtf8(e.what());
         }
         const QString expected = QStringLiteral("The links file %1 is damaged in ")
-                                     .arg(QDir::toNativeSeparators(linksFile)) + problem;
+                                     .arg(QDir::toNativeSeparators(linksFile)) +
+                                 problem;
         QVERIFY2(error.startsWith(expected), qPrintable(error));
 
         const QByteArray credit = Credit("SP9XYZ", "20200202", "020200", "80m", "USB");
@@ -182,7 +185,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("credit");
         QTest::addColumn<int>("linkedQso");
-        QTest::addColumn<QStringList>("lines"); // the log lines for the credit, without it
+        QTest::addColumn<QStringList>("lines");  // the log lines for the credit, without it
         QTest::addColumn<QStringList>("marked"); // QSO/column cells Write sets to V
         QTest::addColumn<bool>("linkStays");
         // SP9XYZ 80m SSB 2020-02-02 02:02 is QSO 16; UA3ABC 20m SSB 2018-05-09 QSO 18 (card R);
@@ -235,12 +238,14 @@ private slots:
         const LogbookExport before = LogbookExport::Read(logbook);
 
         const bool linked = lines.value(0).startsWith(QStringLiteral("lnk:"));
-        const bool matched = linked || lines.isEmpty() || lines.last().startsWith(QStringLiteral("wrn"));
+        const bool matched =
+            linked || lines.isEmpty() || lines.last().startsWith(QStringLiteral("wrn"));
         QStringList expected;
         for (const QString& line : lines)
             expected << line + QString::fromLatin1(credit);
         expected << QStringLiteral("%1 credits were linked by hand.").arg(linked ? 1 : 0) << ""
-                 << QStringLiteral("2 ADIF lines processed, %1 QSO's verified, %2 errors, %3 warnings.")
+                 << QStringLiteral(
+                        "2 ADIF lines processed, %1 QSO's verified, %2 errors, %3 warnings.")
                         .arg(matched ? 2 : 1)
                         .arg(matched ? 0 : 1)
                         .arg(!linked && matched && !lines.isEmpty() ? 1 : 0);
@@ -258,7 +263,8 @@ private slots:
         for (const QString& cell : marked + QStringList{"17/" + Lotw}) {
             const QString qso = cell.section(u'/', 0, 0), column = cell.section(u'/', 1);
             if (before.Cell(qso, column) != QLatin1String("V"))
-                changes << QStringLiteral("%1/%2: %3 -> V").arg(qso, column, before.Cell(qso, column));
+                changes
+                    << QStringLiteral("%1/%2: %3 -> V").arg(qso, column, before.Cell(qso, column));
         }
         QStringList changed = LogbookExport::Differences(before, LogbookExport::Read(logbook));
         changed.sort();
@@ -281,11 +287,12 @@ private slots:
         QCOMPARE(Run(true), QString());
         const QString record = QString::fromLatin1(credit);
         QCOMPARE(Findings().mid(0, 3),
-                 QStringList({"ERR: Not in log:   " +
-                                  QString::fromLatin1(Credit("K9ZZZ", "20230115", "143000", "20m", "SSB")),
-                              "lnk: QSO 16 chosen by hand: " + record,
-                              "ERR: Not in log:   " +
-                                  QString::fromLatin1(Credit("SP9XYZ", "20200202", "020200", "80m", "LSB"))}));
+                 QStringList(
+                     {"ERR: Not in log:   " +
+                          QString::fromLatin1(Credit("K9ZZZ", "20230115", "143000", "20m", "SSB")),
+                      "lnk: QSO 16 chosen by hand: " + record,
+                      "ERR: Not in log:   " + QString::fromLatin1(Credit(
+                                                  "SP9XYZ", "20200202", "020200", "80m", "LSB"))}));
         QCOMPARE(report->Lines().at(report->Lines().size() - 3),
                  QStringLiteral("1 credits were linked by hand."));
     }
@@ -315,7 +322,8 @@ private slots:
         QCOMPARE(Run(false), QString());
         const QByteArrayList texts = report->Texts;
         const QByteArray csv = ReadBytes(reportFile);
-        const QStringList changes = LogbookExport::Differences(before, LogbookExport::Read(logbook));
+        const QStringList changes =
+            LogbookExport::Differences(before, LogbookExport::Read(logbook));
         QCOMPARE(changes.size(), 1);
 
         // Write again marks the same QSOs and logs the same lines.

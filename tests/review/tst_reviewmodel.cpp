@@ -75,7 +75,8 @@ private slots:
     void rows()
     {
         CreditTableModel model;
-        model.SetReview(std::make_unique<CreditReview>(creditFile, logbook, QStringLiteral("K1ABC")));
+        model.SetReview(
+            std::make_unique<CreditReview>(creditFile, logbook, QStringLiteral("K1ABC")));
         QVERIFY(model.Review()->HasReport());
         QCOMPARE(model.Review()->Note(), QString());
         QCOMPARE(model.columnCount(), 9);
@@ -85,8 +86,9 @@ private slots:
         QCOMPARE(headers, QStringList({"Line", "Finding", "Call", "Date and time", "Band", "Mode",
                                        "DXCC", "LoTW or card", "Linked QSO"}));
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(Row(model, 0), QStringList({"2", "ERR: Not in log", "SP9XYZ", "2020-02-02 02:02:00",
-                                             "80m", "USB", "269", "LoTW", ""}));
+        QCOMPARE(Row(model, 0),
+                 QStringList({"2", "ERR: Not in log", "SP9XYZ", "2020-02-02 02:02:00", "80m", "USB",
+                              "269", "LoTW", ""}));
         QCOMPARE(Row(model, 1), QStringList({"3", "ERR: Wrong date", "W1AW", "2023-01-15 12:00:00",
                                              "20m", "SSB", "291", "LoTW", ""}));
         QCOMPARE(Row(model, 2), QStringList({"4", "wrn: Wrong date", "UA3ABC", "2018-05-12", "20m",
@@ -111,9 +113,9 @@ private slots:
                               << QStringList{"4", "2", "3"};
         QTest::newRow("date and time") << int(CreditTableModel::DateTime) << int(Qt::AscendingOrder)
                                        << "" << QStringList{"4", "2", "3"};
-        QTest::newRow("only wrong dates in error") << int(CreditTableModel::Line)
-                                                   << int(Qt::AscendingOrder) << "ERR: Wrong date"
-                                                   << QStringList{"3"};
+        QTest::newRow("only wrong dates in error")
+            << int(CreditTableModel::Line) << int(Qt::AscendingOrder) << "ERR: Wrong date"
+            << QStringList{"3"};
         QTest::newRow("warnings") << int(CreditTableModel::Line) << int(Qt::AscendingOrder)
                                   << "wrn: Wrong date" << QStringList{"4"};
     }
@@ -138,7 +140,8 @@ private slots:
 
     void findingKinds()
     {
-        QCOMPARE(CreditFilterModel::FindingKind("ERR: 12 QSO in log"), QString("ERR: n QSO in log"));
+        QCOMPARE(CreditFilterModel::FindingKind("ERR: 12 QSO in log"),
+                 QString("ERR: n QSO in log"));
         QCOMPARE(CreditFilterModel::FindingKind("lnk: QSO 1503 chosen by hand"),
                  QString("lnk: QSO n chosen by hand"));
         QCOMPARE(CreditFilterModel::FindingKind("ERR: Not in log"), QString("ERR: Not in log"));
@@ -157,7 +160,8 @@ private slots:
         QCOMPARE(numbers, QStringList({"1", "2", "9", "5", "8", "3", "4", "6", "7"}));
         QFile file(dir->filePath(QStringLiteral("credits-mismatches.csv")));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<QStringList> report = LogbookExport::ParseCsv(QString::fromUtf8(file.readAll()));
+        const QList<QStringList> report =
+            LogbookExport::ParseCsv(QString::fromUtf8(file.readAll()));
         QCOMPARE(report.at(2).mid(10, 3 * 7).size(), 21);
 
         CandidateTableModel model;
@@ -171,10 +175,11 @@ private slots:
         // The first three as the report has them.
         for (int r = 0; r < 3; ++r)
             QCOMPARE(Row(model, r), report.at(2).mid(10 + 7 * r, 7));
-        QCOMPARE(Row(model, 0), QStringList({"1", "W1AW", "2023-01-15 00:00:00", "20m", "SSB", "291",
-                                             "begins 12 h earlier"}));
-        QVERIFY2(Row(model, 7).last().startsWith("mode SSB in the credit, CW in the log (mode group"),
-                 qPrintable(Row(model, 7).last()));
+        QCOMPARE(Row(model, 0), QStringList({"1", "W1AW", "2023-01-15 00:00:00", "20m", "SSB",
+                                             "291", "begins 12 h earlier"}));
+        QVERIFY2(
+            Row(model, 7).last().startsWith("mode SSB in the credit, CW in the log (mode group"),
+            qPrintable(Row(model, 7).last()));
         QCOMPARE(model.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         model.SetCredit(nullptr);
         QCOMPARE(model.rowCount(), 0);

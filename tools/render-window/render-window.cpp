@@ -46,7 +46,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc != MainOnly && argc != WithReview) {
-        QTextStream(stderr) << "usage: render-window OUTPUT.png [REVIEW.png CREDITS.adi LOGBOOK.mdb]\n";
+        QTextStream(stderr)
+            << "usage: render-window OUTPUT.png [REVIEW.png CREDITS.adi LOGBOOK.mdb]\n";
         return 2;
     }
     QTemporaryDir dir; // keeps the window's settings away from the real ones
