@@ -111,8 +111,10 @@ void CreditReview::ReadReport(const QString& creditFile, const QString& accountC
     std::unique_ptr<NearestQsos> nearest;
     QString ownCall = accountCall.trimmed();
     try {
-        logbook = this->engine->OpenDatabase(logbookPath, false);
-        nearest = std::make_unique<NearestQsos>(logbook->Qsos());
+        const std::unique_ptr<ILogbook> logbook = this->engine->OpenDatabase(logbookPath, false);
+        qsos = logbook->Qsos();
+        logbookRead = true;
+        nearest = std::make_unique<NearestQsos>(qsos);
         if (ownCall.isEmpty() && logbook->HasStationCallsign())
             ownCall = nearest->CommonStationCallsign();
     } catch (const std::exception& e) {
@@ -164,7 +166,6 @@ void CreditReview::ReadReport(const QString& creditFile, const QString& accountC
         if (!nearest) {
             credit.Candidates = ReportCandidates(row, credit.Call);
         } else {
-            const std::vector<LogbookQso>& qsos = logbook->Qsos();
             std::vector<std::size_t> found = nearest->Find(facts, NearestShown);
             // The linked QSO shows too, wherever it ranks.
             if (credit.LinkedQso)
@@ -184,9 +185,9 @@ void CreditReview::ReadReport(const QString& creditFile, const QString& accountC
 void CreditReview::Link(std::size_t credit, qint64 qsoNumber)
 {
     ReviewCredit& c = credits.at(credit);
-    if (!logbook)
+    if (!logbookRead)
         throw std::runtime_error("The logbook could not be read: no QSO can be marked.");
-    LinkCredit(creditFile, c.Record, logbook->Qsos(), qsoNumber, Now());
+    LinkCredit(creditFile, c.Record, qsos, qsoNumber, Now());
     c.LinkedQso = qsoNumber;
 }
 

@@ -52,6 +52,9 @@ private:
     QString note;
     std::vector<ReviewCredit> credits;
     std::unique_ptr<ILogbookEngine> engine;
-    std::unique_ptr<ILogbook> logbook; // none when it could not be read
+    // The logbook's rows, read once: the logbook itself is closed again at once, so that a
+    // Write is never kept waiting by the review.
+    std::vector<LogbookQso> qsos;
+    bool logbookRead = false;
     QString logbookPath;
 };
