@@ -2,6 +2,7 @@
 #include "app/TMainForm.h"
 
 #include "app/PaintPacer.h"
+#include "app/ReviewWindow.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
 #include "reconcile/CreditReconciliation.h"
@@ -50,6 +51,8 @@ void TMainForm::ReconcileLogbook(bool CheckOnly)
     reconciliation->SetAccountCall(userEdit->text());
     reconciliation->SetLogbookWaitMsPerSecond(LogbookWaitMsPerSecondSetting(SettingsFilePath()));
     reconciliation->ReconcileLogbook(creditFileEdit->text(), logbookEdit->text(), CheckOnly);
+    if (reviewWindow && reviewWindow->isVisible()) // shows the new report
+        reviewWindow->Load(creditFileEdit->text(), logbookEdit->text(), userEdit->text());
 }
 
 void TMainForm::Begin()

@@ -2,6 +2,7 @@
 
 #include "adif/CodePage.h"
 #include "app/PaintPacer.h"
+#include "app/ReviewWindow.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
 #include "lotw/PageLoader.h"
@@ -20,11 +21,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -186,6 +191,20 @@ void TMainForm::BuildControls()
     writeButton = MakeButton(logbookPanel, "BitBtn3", QStringLiteral("Write"), 562,
                              TwoStateIcon(QStringLiteral(":/icons/write.xpm")));
     writeButton->setToolTip(QStringLiteral("Write DXCC credits to the DX Keeper database"));
+    // Right-click or the context-menu key on Verify or Write.
+    reconcileMenu = new QMenu(this);
+    reconcileMenu->setObjectName(QStringLiteral("ReconcileMenu"));
+    reviewAction =
+        reconcileMenu->addAction(QStringLiteral("Review the credits that need a look..."));
+    reviewAction->setObjectName(QStringLiteral("ReviewCredits"));
+    for (QPushButton* button : {verifyButton, writeButton}) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(
+            button, &QWidget::customContextMenuRequested, this,
+            [this, button](const QPoint& at) { reconcileMenu->popup(button->mapToGlobal(at)); });
+    }
+    connect(reviewAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { OpenReview(); }); });
 
     logView = new QPlainTextEdit(this);
     logView->setObjectName(QStringLiteral("RichEdit1"));
@@ -198,6 +217,8 @@ void TMainForm::BuildControls()
     QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     logFont.setPixelSize(12);
     logView->setFont(logFont);
+    logView->viewport()->installEventFilter(this);
+    logView->viewport()->setMouseTracking(true);
 
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("ProgressBar1"));
@@ -326,12 +347,64 @@ void TMainForm::ApplyEnablingRules()
 
 void TMainForm::Log(const QByteArray& text)
 {
+    // The line naming the report of the credits that need a look opens the review.
+    static const QRegularExpression reportLine(
+        QStringLiteral("^Details of \\d+ credits that need a look: "));
     QString line = FromAnsi(text);
     line.replace(u'\r', u'\n');
-    logView->appendPlainText(line);
+    const bool link = reportLine.match(line).hasMatch();
+    if (link || lastLineIsLink) {
+        // A line of its own format: one appended plainly would take the link's.
+        QTextCharFormat format;
+        if (link) {
+            format.setAnchor(true);
+            format.setAnchorHref(QStringLiteral("review"));
+            format.setForeground(logView->palette().link());
+            format.setFontUnderline(true);
+        }
+        QTextCursor cursor(logView->document());
+        cursor.movePosition(QTextCursor::End);
+        if (!logView->document()->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(line, format);
+        logView->verticalScrollBar()->setValue(logView->verticalScrollBar()->maximum());
+    } else {
+        logView->appendPlainText(line);
+    }
+    lastLineIsLink = link;
     // A job may not return to the event loop for a while; while it runs, the paint pacer
     // holds this back to one paint per interval.
     logView->viewport()->repaint();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == logView->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            logView->viewport()->setCursor(logView->anchorAt(move->position().toPoint()).isEmpty()
+                                               ? Qt::IBeamCursor
+                                               : Qt::PointingHandCursor);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* click = static_cast<QMouseEvent*>(event);
+            if (click->button() == Qt::LeftButton && !logView->textCursor().hasSelection() &&
+                !logView->anchorAt(click->position().toPoint()).isEmpty()) {
+                RunGuarded([this] { OpenReview(); });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::OpenReview()
+{
+    if (!reviewWindow)
+        reviewWindow = new ReviewWindow(this);
+    reviewWindow->Load(creditFileEdit->text(), logbookEdit->text(), userEdit->text());
+    reviewWindow->show();
+    reviewWindow->raise();
+    reviewWindow->activateWindow();
 }
 
 QStringList TMainForm::LogLines() const

@@ -23,6 +23,7 @@ class CreditDownload;
 class PaintPacer;
 class CreditReconciliation;
 class IPageLoader;
+class ReviewWindow;
 
 // The program's one window: its fields, buttons, log pane and progress bar. The buttons start
 // the credit download and the reconciliation, which report back into the pane and the bar.
@@ -58,12 +59,17 @@ public:
     // True from the start of a download until it has returned, also after "Abort".
     bool DownloadRunning() const { return downloadRunning; }
 
+    // Opens the review of the credits that need a look, read again from the report of the
+    // credit file and logbook in the fields.
+    void OpenReview();
+
     // Loads the download's pages through another loader from now on (tests serve pages from
     // memory).
     void SetPageLoader(std::unique_ptr<IPageLoader> loader);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override; // the log pane's link
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -112,6 +118,9 @@ private:
     QToolButton* logbookButton = nullptr;
     QPushButton* verifyButton = nullptr;
     QPushButton* writeButton = nullptr;
+    QMenu* reconcileMenu = nullptr; // the context menu of Verify and Write
+    QAction* reviewAction = nullptr;
+    ReviewWindow* reviewWindow = nullptr; // made when first opened
     QPlainTextEdit* logView = nullptr;
     QProgressBar* progressBar = nullptr;
 
@@ -124,5 +133,6 @@ private:
     bool closeRequested = false;
     bool centred = false;
     bool passwordStorageAvailable = true;
+    bool lastLineIsLink = false;      // the log pane's last line opens the review
     PaintPacer* paintPacer = nullptr; // paces painting while a job runs
 };

@@ -9,7 +9,9 @@ struct CliOptions
     {
         Download,
         Verify,
-        Write
+        Write,
+        Link,  // a credit to a QSO by hand
+        Unlink // a credit's link made by hand
     };
     Job job = Job::Download;
     QString settingsPath;
@@ -20,4 +22,7 @@ struct CliOptions
     bool passwordStdin = false;
     bool everyPage = false; // --full: every detail page again, also those read before
     bool noReport = false; // verify and write without the report of the credits that need a look
+    bool noLinks = false;  // verify and write without the credits linked by hand
+    qsizetype creditLine = 0; // link and unlink: the credit's line in the credit file
+    qint64 qsoNumber = 0;     // link: the QSO's number in the logbook
 };

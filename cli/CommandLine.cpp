@@ -19,6 +19,24 @@ bool CommandLine::WantsCommandLine(const QStringList& arguments)
     return !first.startsWith(u'-') || HelpOrVersion.contains(first);
 }
 
+bool CommandLine::ReadNumbers(const QStringList& words, CliOptions& parsed)
+{
+    bool ok = false;
+    parsed.creditLine = words.at(1).toLongLong(&ok);
+    if (!ok || parsed.creditLine < 1) {
+        Refuse(QStringLiteral("Not a line number: %1").arg(words.at(1)));
+        return false;
+    }
+    if (words.size() > 2) {
+        parsed.qsoNumber = words.at(2).toLongLong(&ok);
+        if (!ok || parsed.qsoNumber < 1) {
+            Refuse(QStringLiteral("Not a QSO number: %1").arg(words.at(2)));
+            return false;
+        }
+    }
+    return true;
+}
+
 void CommandLine::Refuse(const QString& message)
 {
     exitStatus = 2;
@@ -35,7 +53,9 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         "usage, 3 when a download ran to its end but credit lists or detail pages could not be "
         "read (the credit file holds what was read; run download again)."));
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("download, verify or write"));
+                                 QStringLiteral("download, verify, write, link LINE QSO_NUMBER "
+                                                "(the credit on that line of the credit file to "
+                                                "that QSO of the logbook) or unlink LINE"));
     const QCommandLineOption settings(
         QStringLiteral("settings"),
         QStringLiteral("The settings file (default: the one the window uses, %1).")
@@ -64,7 +84,12 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         QStringLiteral("no-report"),
         QStringLiteral("Verify and write: leave out the report of the credits that need a look "
                        "(<credit file>-mismatches.csv)."));
-    parser.addOptions({settings, creditFile, logbook, user, passwordStdin, full, noReport});
+    const QCommandLineOption noLinks(
+        QStringLiteral("no-links"),
+        QStringLiteral("Verify and write: leave out the credits linked by hand "
+                       "(<credit file>-links.csv)."));
+    parser.addOptions(
+        {settings, creditFile, logbook, user, passwordStdin, full, noReport, noLinks});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -83,22 +108,34 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
-        Refuse(QStringLiteral("No command given: download, verify or write."));
+        Refuse(QStringLiteral("No command given: download, verify, write, link or unlink."));
         return;
     }
-    if (words.size() > 1) {
-        Refuse(QStringLiteral("Unexpected argument: %1").arg(words.at(1)));
+    const QString& command = words.first();
+    const qsizetype wordsWanted = command == QLatin1String("link")     ? 3
+                                  : command == QLatin1String("unlink") ? 2
+                                                                       : 1;
+    if (words.size() > wordsWanted) {
+        Refuse(QStringLiteral("Unexpected argument: %1").arg(words.at(wordsWanted)));
+        return;
+    }
+    if (words.size() < wordsWanted) {
+        Refuse(wordsWanted == 3 ? QStringLiteral("link needs LINE and QSO_NUMBER.")
+                                : QStringLiteral("unlink needs LINE."));
         return;
     }
 
     CliOptions parsed;
-    const QString& command = words.first();
     if (command == QLatin1String("download"))
         parsed.job = CliOptions::Job::Download;
     else if (command == QLatin1String("verify"))
         parsed.job = CliOptions::Job::Verify;
     else if (command == QLatin1String("write"))
         parsed.job = CliOptions::Job::Write;
+    else if (command == QLatin1String("link"))
+        parsed.job = CliOptions::Job::Link;
+    else if (command == QLatin1String("unlink"))
+        parsed.job = CliOptions::Job::Unlink;
     else {
         Refuse(QStringLiteral("Unknown command: %1").arg(command));
         return;
@@ -111,6 +148,9 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     parsed.passwordStdin = parser.isSet(passwordStdin);
     parsed.everyPage = parser.isSet(full);
     parsed.noReport = parser.isSet(noReport);
+    parsed.noLinks = parser.isSet(noLinks);
+    if (wordsWanted > 1 && !ReadNumbers(words, parsed))
+        return;
     if (parsed.job != CliOptions::Job::Download && parsed.passwordStdin) {
         Refuse(QStringLiteral("--password-stdin is only for download."));
         return;

@@ -28,6 +28,8 @@ public:
 
 private:
     void Refuse(const QString& message); // wrong usage, exit status 2
+    // The LINE and QSO_NUMBER of link and unlink; false after a refusal.
+    bool ReadNumbers(const QStringList& words, CliOptions& parsed);
 
     std::optional<CliOptions> options;
     int exitStatus = 0;

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/ConsoleReport.h"
 #include "cli/InterruptSignal.h"
+#include "cli/LinkCommand.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
 #include "lotw/PageLoader.h"
@@ -51,6 +52,10 @@ int CommandLineJob::Run()
 {
     try {
         ReadSettings();
+        if (options.job == CliOptions::Job::Link || options.job == CliOptions::Job::Unlink) {
+            CheckFiles(options.job == CliOptions::Job::Link);
+            return RunLinkCommand(options, out);
+        }
         return options.job == CliOptions::Job::Download
                    ? Download()
                    : Reconcile(options.job == CliOptions::Job::Verify);
@@ -132,24 +137,31 @@ int CommandLineJob::Download()
     return download.FailedLists() + download.FailedPages() > 0 ? UnreadPagesStatus : 0;
 }
 
-int CommandLineJob::Reconcile(bool checkOnly)
+void CommandLineJob::CheckFiles(bool logbookToo) const
 {
     if (options.creditFile.isEmpty() || !FileExists(options.creditFile))
         throw std::runtime_error(QStringLiteral("Credit file not found: %1")
                                      .arg(Native(options.creditFile))
                                      .toStdString());
+    if (!logbookToo)
+        return;
     if (options.logbook.isEmpty())
         throw std::runtime_error(
             "No logbook: give --logbook or set LogbookFile in the settings file.");
     if (!FileExists(options.logbook))
         throw std::runtime_error(
             QStringLiteral("Logbook not found: %1").arg(Native(options.logbook)).toStdString());
+}
 
+int CommandLineJob::Reconcile(bool checkOnly)
+{
+    CheckFiles(true);
     ConsoleReport report(out, err, false);
     InterruptSignal interrupt;
     report.Interrupted = [] { return InterruptSignal::Raised(); };
     CreditReconciliation reconciliation(report);
     reconciliation.SetWriteReport(!options.noReport);
+    reconciliation.SetUseLinks(!options.noLinks);
     reconciliation.SetAccountCall(options.user);
     reconciliation.SetLogbookWaitMsPerSecond(LogbookWaitMsPerSecondSetting(options.settingsPath));
     reconciliation.ReconcileLogbook(options.creditFile, options.logbook, checkOnly);

@@ -36,6 +36,8 @@ public:
     virtual void SetConfirmed(StatusColumn column, const QByteArray& call, const QByteArray& band,
                               const QByteArray& mode,
                               std::optional<std::pair<double, double>> window) = 0;
+    // Sets the column to "V" on the one row at that position of Qsos().
+    virtual void SetConfirmedAt(StatusColumn column, std::size_t position) = 0;
     virtual void Flush() = 0;
     // Where the backup made when the logbook was opened for writing went; empty otherwise.
     virtual QString BackupPath() const { return {}; }

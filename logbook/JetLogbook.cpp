@@ -67,23 +67,33 @@ void JetLogbook::SetConfirmed(StatusColumn column, const QByteArray& call, const
                               const QByteArray& mode,
                               std::optional<std::pair<double, double>> window)
 {
+    CheckWritable();
+    for (const std::size_t position :
+         Index.Find(FromAnsi(call), FromAnsi(band), FromAnsi(mode), window))
+        SetConfirmedAt(column, position);
+}
+
+void JetLogbook::CheckWritable() const
+{
     if (!Writer)
         throw std::runtime_error(
             QStringLiteral("The logbook %1 is open read-only").arg(Path).toStdString());
+}
+
+void JetLogbook::SetConfirmedAt(StatusColumn column, std::size_t position)
+{
+    CheckWritable();
     const QString& name = column == StatusColumn::QslRcvd ? QslRcvdColumn : LotwQslRcvdColumn;
     const QString confirmed = QStringLiteral("V");
-    for (const std::size_t position :
-         Index.Find(FromAnsi(call), FromAnsi(band), FromAnsi(mode), window)) {
-        LogbookQso& qso = Rows[position];
-        const std::vector<JetExpectedCell> expect = {
-            {QStringLiteral("Call"), Expected(qso.Call)},
-            {QStringLiteral("Band"), Expected(qso.Band)},
-            {QStringLiteral("Mode"), Expected(qso.Mode)},
-            {QStringLiteral("QSO_Begin"), qso.QsoBegin ? QVariant(*qso.QsoBegin) : QVariant()},
-        };
-        Writer->SetText(qso.Page, qso.Row, name, confirmed, expect);
-        (column == StatusColumn::QslRcvd ? qso.QslRcvd : qso.LotwQslRcvd) = confirmed;
-    }
+    LogbookQso& qso = Rows.at(position);
+    const std::vector<JetExpectedCell> expect = {
+        {QStringLiteral("Call"), Expected(qso.Call)},
+        {QStringLiteral("Band"), Expected(qso.Band)},
+        {QStringLiteral("Mode"), Expected(qso.Mode)},
+        {QStringLiteral("QSO_Begin"), qso.QsoBegin ? QVariant(*qso.QsoBegin) : QVariant()},
+    };
+    Writer->SetText(qso.Page, qso.Row, name, confirmed, expect);
+    (column == StatusColumn::QslRcvd ? qso.QslRcvd : qso.LotwQslRcvd) = confirmed;
 }
 
 void JetLogbook::Flush()

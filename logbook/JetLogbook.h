@@ -31,6 +31,7 @@ public:
     void SetConfirmed(StatusColumn column, const QByteArray& call, const QByteArray& band,
                       const QByteArray& mode,
                       std::optional<std::pair<double, double>> window) override;
+    void SetConfirmedAt(StatusColumn column, std::size_t position) override;
     void Flush() override;
 
     QString BackupPath() const override; // empty when read-only
@@ -40,6 +41,8 @@ public:
     bool HasStationCallsign() const override { return StationColumn; }
 
 private:
+    void CheckWritable() const;
+
     std::unique_ptr<LogbookLock> Lock; // first in, last out: held until the writer is gone
     QString Path;
     std::vector<LogbookQso> Rows;

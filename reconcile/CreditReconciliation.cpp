@@ -8,6 +8,8 @@
 #include "logbook/ILogbook.h"
 #include "logbook/JetLogbookEngine.h"
 #include "logbook/LogbookLock.h"
+#include "reconcile/CreditWindow.h"
+#include "reconcile/HandLinks.h"
 #include "reconcile/MismatchReport.h"
 #include "reconcile/NearestQsos.h"
 #include "reconcile/QsoDifferences.h"
@@ -17,45 +19,9 @@
 #include <QDir>
 #include <QFile>
 
-#include <cmath>
-
 namespace {
 
-constexpr double MsPerDay = 86400000.0;
-
-// Takes a date-time to the nearest millisecond, then drops the milliseconds.
-double WholeSeconds(double dateTime)
-{
-    const qint64 ms = std::llround(dateTime * MsPerDay);
-    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-    return static_cast<double>(seconds * 1000) / MsPerDay;
-}
-
-std::pair<double, double> TimeWindow(const TQsl& qsl)
-{
-    if (qsl.PaperQsl)
-        return {WholeSeconds(qsl.QsoDateTime), WholeSeconds(qsl.QsoDateTime + 1.0)};
-    return {WholeSeconds(qsl.QsoDateTime - 1.0 / 1440), WholeSeconds(qsl.QsoDateTime + 1.0 / 1440)};
-}
-
 constexpr std::size_t NearestShown = 3;
-
-CreditFacts Facts(const TQsl& qsl, qsizetype line)
-{
-    CreditFacts facts;
-    facts.Line = int(line);
-    facts.Call = FromAnsi(qsl.Callsign);
-    facts.Band = FromAnsi(qsl.Band);
-    facts.Mode = FromAnsi(qsl.Mode);
-    bool ok = false;
-    const qint64 dxcc = qsl.Dxcc.trimmed().toLongLong(&ok);
-    if (ok)
-        facts.Dxcc = dxcc;
-    facts.Begin = qsl.QsoDateTime;
-    std::tie(facts.WindowStart, facts.WindowEnd) = TimeWindow(qsl);
-    facts.Paper = qsl.PaperQsl;
-    return facts;
-}
 
 } // namespace
 
@@ -67,6 +33,8 @@ struct CreditReconciliation::RunState
     std::unique_ptr<NearestQsos> nearest;
     QString ownCall;
     MismatchReport rows;
+    std::unique_ptr<HandLinks> links; // none with links left out
+    int linked = 0;
 };
 
 CreditReconciliation::CreditReconciliation(IJobReport& report,
@@ -90,7 +58,7 @@ void CreditReconciliation::Finding(const QByteArray& what, const QByteArray& lin
         if (run->ownCall.isEmpty() && run->logbook->HasStationCallsign())
             run->ownCall = run->nearest->CommonStationCallsign();
     }
-    const CreditFacts credit = Facts(qsl, number);
+    const CreditFacts credit = FactsOf(qsl, number);
     std::vector<std::pair<const LogbookQso*, QStringList>> nearest;
     for (const std::size_t position : run->nearest->Find(credit, NearestShown)) {
         const LogbookQso& qso = run->logbook->Qsos()[position];
@@ -100,6 +68,43 @@ void CreditReconciliation::Finding(const QByteArray& what, const QByteArray& lin
     if (finding.endsWith(':'))
         finding.chop(1);
     run->rows.AddCredit(FromAnsi(finding), credit, nearest);
+}
+
+bool CreditReconciliation::LinkedByHand(const QByteArray& line, const TQsl& qsl, qsizetype number,
+                                        int first, bool CheckOnly)
+{
+    const HandLink* link = run->links->Find(line);
+    if (!link)
+        return false;
+    if (first == 1) { // the exact match wins
+        run->links->Drop(line);
+        return false;
+    }
+    const std::optional<std::size_t> qso =
+        run->links->LinkedQso(*link, qsl.Callsign, run->logbook->Qsos());
+    if (!qso) {
+        report.Log("wrn: The QSO linked by hand to this credit is not in the log:   " + line);
+        return false;
+    }
+    Finding("lnk: QSO " + QByteArray::number(link->QsoNumber) + " chosen by hand: ", line, qsl,
+            number);
+    ++run->linked;
+    if (!CheckOnly)
+        run->logbook->SetConfirmedAt(
+            qsl.PaperQsl ? StatusColumn::QslRcvd : StatusColumn::LotwQslRcvd, *qso);
+    return true;
+}
+
+void CreditReconciliation::SaveDroppedLinks()
+{
+    if (!run->links)
+        return;
+    try {
+        run->links->SaveDropped();
+    } catch (const std::exception& e) {
+        report.Log("wrn: The links file could not be written: " +
+                   ToAnsi(QString::fromUtf8(e.what())));
+    }
 }
 
 void CreditReconciliation::LogUnreadableRows()
@@ -172,6 +177,11 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
         report.Log("Backup: " + ToAnsi(QDir::toNativeSeparators(logbook->BackupPath())));
     run = std::make_unique<RunState>();
     run->logbook = logbook.get();
+    if (useLinks) {
+        run->links = std::make_unique<HandLinks>(creditFile);
+        if (!run->links->Warning().isEmpty())
+            report.Log(run->links->Warning());
+    }
 
     TQsl qsl;
     const qsizetype lineCount = AdifLines->size();
@@ -187,6 +197,10 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
 
         const int first =
             logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode, window->first, window->second);
+        if (run->links && LinkedByHand(line, qsl, i + 1, first, CheckOnly)) {
+            ++creditsMatched;
+            continue;
+        }
         if (first == 1) {
             ++creditsMatched;
         } else if (first >= 2) {
@@ -213,9 +227,12 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
                                   qsl.Callsign, qsl.Band, qsl.Mode, window);
     }
     logbook->Flush();
+    SaveDroppedLinks();
     if (aborted)
         return;
     LogUnreadableRows();
+    if (run->links && run->links->Any())
+        report.Log(QByteArray::number(run->linked) + " credits were linked by hand.");
 
     report.Log(QByteArray("\r") + QByteArray::number(linesProcessed) + " ADIF lines processed, " +
                QByteArray::number(creditsMatched) +

@@ -34,6 +34,9 @@ public:
     // Without it, the report names a station callsign that differs from the one most QSOs of
     // the logbook carry.
     void SetAccountCall(const QString& call) { accountCall = call; }
+    // Whether a run takes the credits linked by hand from the links file (see LinksFile); on
+    // by default. Without links every line is as if the file did not exist.
+    void SetUseLinks(bool use) { useLinks = use; }
 
     // How long a second of the wait for another Write on the logbook lasts (the settings'
     // LogbookWaitMsPerSecond).
@@ -49,6 +52,12 @@ private:
 
     // One credit that did not match as it should, with the credit line and its number.
     void Finding(const QByteArray& what, const QByteArray& line, const TQsl& qsl, qsizetype number);
+    // A credit linked by hand whose first count is not 1, and whose QSO the logbook still has:
+    // logged and (Write) marked. An exact match drops the link; a link to a QSO not in the log
+    // is warned about and the credit goes on as without it.
+    bool LinkedByHand(const QByteArray& line, const TQsl& qsl, qsizetype number, int first,
+                      bool CheckOnly);
+    void SaveDroppedLinks();
     // Logs the rows that could not be read, then (after the summary) writes the report.
     void LogUnreadableRows();
     void WriteReport(const QString& creditFile);
@@ -57,6 +66,7 @@ private:
 
     IJobReport& report;
     bool writeReport = true;
+    bool useLinks = true;
     QString accountCall;
     std::unique_ptr<RunState> run;
     std::unique_ptr<ILogbookEngine> LogbookEngine;

@@ -30,3 +30,8 @@ QStringView HomeCall(QStringView call)
     }
     return best.isEmpty() ? longest : best;
 }
+
+bool SameHomeCall(QStringView a, QStringView b)
+{
+    return HomeCall(a).compare(HomeCall(b), Qt::CaseInsensitive) == 0;
+}

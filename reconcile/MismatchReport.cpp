@@ -1,29 +1,17 @@
 #include "reconcile/MismatchReport.h"
 
+#include "reconcile/CsvText.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QTime>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int NearestShown = 3;
-
-// Appends a cell, in double quotes when it holds a comma, a double quote or a line end.
-void AppendField(QString& text, const QString& cell)
-{
-    const auto special = [](QChar c) { return c == u',' || c == u'"' || c == u'\n' || c == u'\r'; };
-    if (std::none_of(cell.cbegin(), cell.cend(), special)) {
-        text += cell;
-        return;
-    }
-    text += u'"';
-    text += QString(cell).replace(u'"', QStringLiteral("\"\""));
-    text += u'"';
-}
 
 // Writes `number` as `width` decimal digits at `at`.
 void PutDigits(char16_t* at, int number, int width)
@@ -91,6 +79,19 @@ QString MismatchReport::PathFor(const QString& creditFile)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-mismatches.csv"));
 }
 
+QStringList MismatchReport::QsoCells(const LogbookQso& qso, const QStringList& differences)
+{
+    const bool timed = qso.QsoBegin && !std::isnan(*qso.QsoBegin);
+    return {Number(qso.Number),
+            Text(qso.Call),
+            timed ? DateText(*qso.QsoBegin) + u' ' + TimeText(*qso.QsoBegin) : QString(),
+            Text(qso.Band),
+            Text(qso.Mode),
+            Number(qso.Dxcc),
+            differences.isEmpty() ? QStringLiteral("nothing differs")
+                                  : differences.join(QStringLiteral("; "))};
+}
+
 void MismatchReport::AddCredit(
     const QString& finding, const CreditFacts& credit,
     const std::vector<std::pair<const LogbookQso*, QStringList>>& nearest)
@@ -105,21 +106,15 @@ void MismatchReport::AddCredit(
                        Number(credit.Dxcc),
                        credit.Paper ? QStringLiteral("card") : QStringLiteral("LoTW"),
                        QString()};
-    for (const auto& [qso, differences] : nearest) {
-        const bool timed = qso->QsoBegin && !std::isnan(*qso->QsoBegin);
-        row << Number(qso->Number) << Text(qso->Call)
-            << (timed ? DateText(*qso->QsoBegin) + u' ' + TimeText(*qso->QsoBegin) : QString())
-            << Text(qso->Band) << Text(qso->Mode) << Number(qso->Dxcc)
-            << (differences.isEmpty() ? QStringLiteral("nothing differs")
-                                      : differences.join(QStringLiteral("; ")));
-    }
+    for (const auto& [qso, differences] : nearest)
+        row << QsoCells(*qso, differences);
     rows << row;
     ++creditRows;
 }
 
 void MismatchReport::AddUnreadable(const JetRowAddress& address)
 {
-    QStringList row(10);
+    QStringList row(CreditCells);
     row[1] = QStringLiteral("wrn: Could not be read");
     row[9] = QStringLiteral("page %1, row %2").arg(address.Page).arg(address.Row);
     rows << row;
@@ -133,7 +128,7 @@ QByteArray MismatchReport::Csv() const
         for (qsizetype i = 0; i < header.size(); ++i) {
             if (i > 0)
                 text += u',';
-            AppendField(text, cells.value(i));
+            AppendCsvCell(text, cells.value(i));
         }
         text += QStringLiteral("\r\n");
     };

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -266,6 +267,126 @@ private slots:
         QCOMPARE(quiet.status, 0);
         QCOMPARE(quiet.OutLines(), expected.mid(0, expected.size() - 1));
         QVERIFY(!QFile::exists(Path("credits-mismatches.csv")));
+    }
+
+    // link and unlink on the credit of a line; verify and write then take the link, and
+    // --no-links prints what a run without the links file prints.
+    void linkAndUnlink()
+    {
+        const QString credits = Path("credits.adi");
+        const QString links = Path("credits-links.csv");
+        // SP9XYZ 80m SSB 2020-02-02 02:02 is QSO 16 of the fixture; DL1ABC 40m CW QSO 15.
+        const QByteArray notInLog = "<CALL:6>SP9XYZ<QSO_DATE:8>20200202<TIME_ON:6>020200"
+                                    "<BAND:3>80m<MODE:3>USB<DXCC:3>269<LOTW_QSL_RCVD:1>V"
+                                    "<CREDIT_GRANTED:4>DXCC<EOR>";
+        const QByteArray exact = "<CALL:6>DL1ABC<QSO_DATE:8>20210704<TIME_ON:6>060700"
+                                 "<BAND:3>40m<MODE:2>CW<DXCC:3>230<LOTW_QSL_RCVD:1>V"
+                                 "<CREDIT_GRANTED:4>DXCC<EOR>";
+        QFile file(credits);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<EOH>\r\n" + notInLog + "\r\n" + exact + "\r\n");
+        file.close();
+        const QString logbook = LogbookCopy("log.mdb");
+        const LogbookExport before = LogbookExport::Read(logbook);
+        const QString ini = Settings({"AdifFile=" + credits, "LogbookFile=" + logbook});
+        const QStringList common{"--settings", ini, "--no-report"};
+
+        const Result today = Run(QStringList{"verify"} + common);
+        QCOMPARE(today.status, 0);
+        QVERIFY(!QFile::exists(links));
+
+        const Result linked = Run(QStringList{"link", "2", "16"} + common);
+        QCOMPARE(linked.err, QByteArray());
+        QCOMPARE(linked.status, 0);
+        QCOMPARE(linked.out, QByteArray("The credit on line 2 is linked by hand to QSO 16.\n"));
+        const QByteArray linksBytes = Bytes(links);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        "record line,QSO number,linked \\(UTC\\)\r\n" +
+                                        QRegularExpression::escape(QString::fromLatin1(notInLog)) +
+                                        ",16,\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\r\n"))
+                     .match(QString::fromUtf8(linksBytes))
+                     .hasMatch(),
+                 linksBytes.constData());
+
+        const Result verify = Run(QStringList{"verify"} + common);
+        QCOMPARE(verify.status, 0);
+        QCOMPARE(verify.OutLines().mid(3),
+                 QStringList({"lnk: QSO 16 chosen by hand: " + QString::fromLatin1(notInLog),
+                              "1 credits were linked by hand.", "",
+                              "2 ADIF lines processed, 2 QSO's verified, 0 errors, 0 warnings."}));
+        const Result noLinks = Run(QStringList{"verify", "--no-links"} + common);
+        QCOMPARE(noLinks.out, today.out);
+        QCOMPARE(noLinks.status, 0);
+
+        // Errors: exit status 1, one line, nothing written.
+        const QList<std::pair<QStringList, QByteArray>> refused = {
+            {{"link", "1", "16"},
+             "Line 1 of the credit file is no credit: the credits are on "
+             "lines 2 to 3.\n"},
+            {{"link", "4", "16"},
+             "Line 4 of the credit file is no credit: the credits are on "
+             "lines 2 to 3.\n"},
+            {{"link", "2", "999"}, "The logbook has no QSO 999.\n"},
+            {{"link", "2", "17"}, "QSO 17 is with JA1ABC, not with SP9XYZ of the credit.\n"},
+            {{"unlink", "3"}, "The credit on line 3 is not linked by hand.\n"},
+            {{"link", "2", "16", "--logbook", Path("none.mdb")},
+             "Logbook not found: " + QDir::toNativeSeparators(Path("none.mdb")).toUtf8() + "\n"},
+        };
+        const QStringList entries =
+            QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const auto& [arguments, err] : refused) {
+            const Result run = Run(arguments + common);
+            QCOMPARE(run.err, err);
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.out, QByteArray());
+            QCOMPARE(Bytes(links), linksBytes);
+            QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+        }
+
+        // Write marks the linked QSO and the exact match, nothing else.
+        const Result write = Run(QStringList{"write"} + common);
+        QCOMPARE(write.status, 0);
+        QVERIFY(write.OutLines().contains("lnk: QSO 16 chosen by hand: " +
+                                          QString::fromLatin1(notInLog)));
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
+                 QStringList({"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
+                              "16/APP_DXKeeper_LotW_QSL_RCVD: N -> V"}));
+
+        const Result unlinked = Run(QStringList{"unlink", "2"} + common);
+        QCOMPARE(unlinked.err, QByteArray());
+        QCOMPARE(unlinked.status, 0);
+        QCOMPARE(unlinked.out, QByteArray("The credit on line 2 is no longer linked by hand.\n"));
+        QCOMPARE(Bytes(links), QByteArray("record line,QSO number,linked (UTC)\r\n"));
+        QCOMPARE(Run(QStringList{"verify"} + common).out, today.out);
+    }
+
+    // A new download that writes the same credits keeps their links: the record line is the
+    // key, wherever the line lies.
+    void linkKeptAcrossDownload()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}, SampleServerProcess::DataSet::BuiltInSample), QString());
+        const QString credits = Path("credits.adi");
+        const QString ini =
+            Settings({"Call=K1ABC", "AdifFile=" + credits, "LogbookFile=" + LogbookCopy("log.mdb"),
+                      "LotwBaseAddress=" + server.BaseAddress()});
+        const QStringList download{"download", "--settings", ini, "--password-stdin"};
+        QCOMPARE(Run(download, "s3cret pass&word\n").status, 0);
+        const QByteArrayList lines = Bytes(credits).split('\n');
+        qsizetype line = 0;
+        for (qsizetype i = 0; i < lines.size() && line == 0; ++i)
+            if (lines[i].contains("DL1ABC"))
+                line = i + 1;
+        QVERIFY(line > 1);
+        const QString record = QString::fromLatin1(lines[line - 1].trimmed());
+        QCOMPARE(Run({"link", QString::number(line), "15", "--settings", ini}).status, 0);
+        QCOMPARE(Run(download + QStringList{"--full"}, "s3cret pass&word\n").status, 0);
+        QVERIFY(Bytes(credits).contains(record.toLatin1()));
+        const Result verify = Run({"verify", "--settings", ini});
+        QCOMPARE(verify.status, 0);
+        QVERIFY2(verify.OutLines().contains("lnk: QSO 15 chosen by hand: " + record),
+                 verify.out.constData());
+        QVERIFY(verify.OutLines().contains("1 credits were linked by hand."));
     }
 
     // One line naming what is wrong, and nothing written.

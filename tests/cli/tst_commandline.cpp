@@ -98,6 +98,48 @@ private slots:
             << QStringList{"write", "--full"} << 2 << "--full is only for download.";
         QTest::newRow("password as an argument")
             << QStringList{"download", "--password", "x"} << 2 << "Unknown option 'password'.";
+        QTest::newRow("link without a QSO")
+            << QStringList{"link", "12"} << 2 << "link needs LINE and QSO_NUMBER.";
+        QTest::newRow("unlink without a line")
+            << QStringList{"unlink"} << 2 << "unlink needs LINE.";
+        QTest::newRow("unlink with a QSO")
+            << QStringList{"unlink", "12", "15"} << 2 << "Unexpected argument: 15";
+        QTest::newRow("line not a number")
+            << QStringList{"link", "twelve", "15"} << 2 << "Not a line number: twelve";
+        QTest::newRow("line 0") << QStringList{"unlink", "0"} << 2 << "Not a line number: 0";
+        QTest::newRow("QSO not a number")
+            << QStringList{"link", "12", "15x"} << 2 << "Not a QSO number: 15x";
+        QTest::newRow("negative QSO")
+            << QStringList{"link", "12", "-3"} << 2 << "Unknown option '3'.";
+    }
+
+    // link LINE QSO_NUMBER and unlink LINE, and --no-links of verify and write.
+    void linkArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("job");
+        QTest::addColumn<QList<qint64>>("values"); // line, QSO number, no links
+        QTest::newRow("link") << QStringList{"link", "12", "1503", "--logbook", "l.mdb"}
+                              << int(CliOptions::Job::Link) << QList<qint64>{12, 1503, 0};
+        QTest::newRow("unlink") << QStringList{"--credit-file=c.adi", "unlink", "7"}
+                                << int(CliOptions::Job::Unlink) << QList<qint64>{7, 0, 0};
+        QTest::newRow("verify without links")
+            << QStringList{"verify", "--no-links"} << int(CliOptions::Job::Verify)
+            << QList<qint64>{0, 0, 1};
+        QTest::newRow("write with links")
+            << QStringList{"write"} << int(CliOptions::Job::Write) << QList<qint64>{0, 0, 0};
+    }
+
+    void linkArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, job);
+        QFETCH(QList<qint64>, values);
+        const CommandLine line(QStringList{"dxcc-credits"} + arguments, DefaultSettings);
+        QVERIFY2(line.Options().has_value(), qPrintable(line.Output()));
+        const CliOptions& o = *line.Options();
+        QCOMPARE(int(o.job), job);
+        QCOMPARE(QList<qint64>({o.creditLine, o.qsoNumber, qint64(o.noLinks)}), values);
     }
 
     void refusals()

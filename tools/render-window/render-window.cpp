@@ -1,40 +1,106 @@
 // Renders the main window to a PNG file, so its look can be checked without a display:
 //   QT_QPA_PLATFORM=offscreen render-window window.png
+// Given a credit file and a logbook too, it renders the main window after a Verify of copies of
+// them, and the review of the credits that need a look to a second file:
+//   QT_QPA_PLATFORM=offscreen render-window window.png review.png CREDITS.adi LOGBOOK.mdb
 #include "app/TMainForm.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+namespace {
+
+constexpr int MainOnly = 2;
+constexpr int WithReview = 5;
+
+bool Save(QWidget& window, const char* path)
+{
+    QApplication::processEvents();
+    if (window.grab().save(QString::fromLocal8Bit(path)))
+        return true;
+    QTextStream(stderr) << "cannot write " << path << '\n';
+    return false;
+}
+
+bool CopyWritable(const QString& from, const QString& to)
+{
+    if (!QFile::copy(from, to)) {
+        QTextStream(stderr) << "cannot copy " << from << '\n';
+        return false;
+    }
+    return QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        QTextStream(stderr) << "usage: render-window OUTPUT.png\n";
+    if (argc != MainOnly && argc != WithReview) {
+        QTextStream(stderr)
+            << "usage: render-window OUTPUT.png [REVIEW.png CREDITS.adi LOGBOOK.mdb]\n";
         return 2;
     }
     QTemporaryDir dir; // keeps the window's settings away from the real ones
     TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")),
                    [](const QString& message) { QTextStream(stderr) << message << '\n'; });
-    form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("N0CALL"));
-    form.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("made-up"));
-    form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("/home/ham/credits.adi"));
-    form.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("/home/ham/DXKeeper/N0CALL.mdb"));
-    form.Log("Logging in to LotW...");
-    form.Log("Logged in.");
-    form.Log("\rDownloading credit lists");
-    form.Log("  DXCC-M");
-    form.Log("  DXCC-CW");
-    form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->setValue(40);
+    const auto edit = [&form](const char* name) {
+        return form.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    edit("Edit1")->setText(QStringLiteral("K1ABC"));
+    edit("Edit2")->setText(QStringLiteral("made-up"));
     form.show();
-    form.ApplyEnablingRules();
-    app.processEvents();
-    if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
-        QTextStream(stderr) << "cannot write " << argv[1] << '\n';
-        return 1;
+    if (argc == MainOnly) {
+        edit("Edit3")->setText(QStringLiteral("/home/ham/credits.adi"));
+        edit("Edit4")->setText(QStringLiteral("/home/ham/DXKeeper/K1ABC.mdb"));
+        form.Log("Logging in to LotW...");
+        form.Log("Logged in.");
+        form.Log("\rDownloading credit lists");
+        form.Log("  DXCC-M");
+        form.Log("  DXCC-CW");
+        form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->setValue(40);
+        form.ApplyEnablingRules();
+        return Save(form, argv[1]) ? 0 : 1;
     }
-    return 0;
+
+    // The copies' folder shows in the log lines: a short one.
+    QTemporaryDir files(QDir::tempPath() + QStringLiteral("/ham-XXXXXX"));
+    const QString credits = files.filePath(QStringLiteral("credits.adi"));
+    const QString logbook = files.filePath(QStringLiteral("K1ABC.mdb"));
+    if (!CopyWritable(QString::fromLocal8Bit(argv[3]), credits) ||
+        !CopyWritable(QString::fromLocal8Bit(argv[4]), logbook))
+        return 1;
+    edit("Edit3")->setText(credits);
+    edit("Edit4")->setText(logbook);
+    form.resize(form.width(), 470);
+    form.ApplyEnablingRules();
+    form.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+    if (!Save(form, argv[1]))
+        return 1;
+
+    form.OpenReview();
+    auto* review = form.findChild<QWidget*>(QStringLiteral("ReviewWindow"));
+    auto* table = review->findChild<QTableView*>(QStringLiteral("CreditTable"));
+    // The credit with the most nearest QSOs to show.
+    auto* nearest = review->findChild<QTableView*>(QStringLiteral("CandidateTable"));
+    int best = 0, most = -1;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        table->selectRow(row);
+        if (nearest->model()->rowCount() > most) {
+            most = nearest->model()->rowCount();
+            best = row;
+        }
+    }
+    table->selectRow(best);
+    table->resizeColumnsToContents();
+    return Save(*review, argv[2]) ? 0 : 1;
 }

@@ -1,0 +1,284 @@
+#include "app/ReviewWindow.h"
+
+#include "review/CandidateTableModel.h"
+#include "review/CreditFilterModel.h"
+#include "review/CreditReview.h"
+#include "review/CreditTableModel.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString AllFindings = QStringLiteral("All findings");
+constexpr int RowPadding = 6; // pixels of a table row beyond its text
+
+QTableView* MakeTable(QWidget* parent, const char* name, const QString& accessibleName)
+{
+    auto* view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setAccessibleName(accessibleName);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTabKeyNavigation(false); // Tab goes on to the next control
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + RowPadding);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setWordWrap(false);
+    return view;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(QString(caption).remove(u'&'));
+    button->setAutoDefault(false); // Enter on a QSO marks it, not a button
+    return button;
+}
+
+} // namespace
+
+ReviewWindow::ReviewWindow(QWidget* parent)
+    : QDialog(parent), OpenUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+{
+    BuildControls();
+}
+
+ReviewWindow::~ReviewWindow() = default;
+
+void ReviewWindow::BuildControls()
+{
+    setObjectName(QStringLiteral("ReviewWindow"));
+    setWindowTitle(QStringLiteral("Credits that need a look"));
+    setModal(false);
+    resize(820, 520);
+
+    summary = new QLabel(this);
+    summary->setObjectName(QStringLiteral("ReviewSummary"));
+    summary->setWordWrap(true);
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* filterLabel = new QLabel(QStringLiteral("&Finding:"), this);
+    findingFilter = new QComboBox(this);
+    findingFilter->setObjectName(QStringLiteral("FindingFilter"));
+    findingFilter->setAccessibleName(QStringLiteral("Show the credits of this finding"));
+    filterLabel->setBuddy(findingFilter);
+
+    credits = new CreditTableModel(this);
+    filter = new CreditFilterModel(*credits, this);
+    creditView = MakeTable(this, "CreditTable", QStringLiteral("Credits that need a look"));
+    creditView->setModel(filter);
+    creditView->setSortingEnabled(true);
+    creditView->sortByColumn(CreditTableModel::Line, Qt::AscendingOrder);
+
+    candidatesLabel = new QLabel(QStringLiteral("&Nearest QSOs of the logbook:"), this);
+    candidates = new CandidateTableModel(this);
+    candidateView =
+        MakeTable(this, "CandidateTable", QStringLiteral("Nearest QSOs of the logbook"));
+    candidateView->setModel(candidates);
+    candidateView->installEventFilter(this);
+    candidatesLabel->setBuddy(candidateView);
+
+    status = new QLabel(this);
+    status->setObjectName(QStringLiteral("ReviewStatus"));
+    status->setWordWrap(true);
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    markButton = MakeButton(this, "MarkButton", QStringLiteral("&Mark this QSO"));
+    unlinkButton = MakeButton(this, "UnlinkButton", QStringLiteral("&Remove the link"));
+    openButton = MakeButton(this, "OpenReportButton", QStringLiteral("&Open in a spreadsheet"));
+    closeButton = MakeButton(this, "CloseButton", QStringLiteral("Close"));
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(findingFilter, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(markButton);
+    buttons->addWidget(unlinkButton);
+    buttons->addStretch(1);
+    buttons->addWidget(openButton);
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summary);
+    layout->addLayout(filterRow);
+    layout->addWidget(creditView, 3);
+    layout->addWidget(candidatesLabel);
+    layout->addWidget(candidateView, 2);
+    layout->addWidget(status);
+    layout->addLayout(buttons);
+
+    setTabOrder(findingFilter, creditView);
+    setTabOrder(creditView, candidateView);
+    setTabOrder(candidateView, markButton);
+    setTabOrder(markButton, unlinkButton);
+    setTabOrder(unlinkButton, openButton);
+    setTabOrder(openButton, closeButton);
+
+    connect(findingFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        filter->SetFindingKind(index <= 0 ? QString() : findingFilter->itemText(index));
+        if (filter->rowCount() > 0)
+            creditView->selectRow(0);
+        ShowCandidates();
+    });
+    connect(creditView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowCandidates(); });
+    connect(candidateView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { UpdateButtons(); });
+    connect(candidateView, &QAbstractItemView::doubleClicked, this, [this] { MarkSelected(); });
+    connect(markButton, &QPushButton::clicked, this, [this] { MarkSelected(); });
+    connect(unlinkButton, &QPushButton::clicked, this, [this] { RemoveLink(); });
+    connect(openButton, &QPushButton::clicked, this, [this] { OpenReport(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void ReviewWindow::Load(const QString& creditFile, const QString& logbook,
+                        const QString& accountCall)
+{
+    status->clear();
+    std::unique_ptr<CreditReview> review;
+    QString text;
+    try {
+        review = std::make_unique<CreditReview>(creditFile, logbook, accountCall);
+        if (!review->HasReport())
+            text = QStringLiteral("Every credit matched: there is no report of credits that "
+                                  "need a look beside the credit file.");
+        else
+            text = QStringLiteral("%1 credits need a look, from the report %2.")
+                       .arg(review->Credits().size())
+                       .arg(QDir::toNativeSeparators(review->ReportPath()));
+        if (!review->Note().isEmpty())
+            text += u' ' + review->Note();
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+        review.reset();
+    }
+    summary->setText(text);
+    summary->setAccessibleName(text);
+    const bool hasReport = review && review->HasReport();
+    credits->SetReview(std::move(review));
+    const QSignalBlocker quiet(findingFilter);
+    findingFilter->clear();
+    findingFilter->addItem(AllFindings);
+    findingFilter->addItems(filter->FindingKinds());
+    filter->SetFindingKind(QString());
+    openButton->setEnabled(hasReport);
+    if (filter->rowCount() > 0)
+        creditView->selectRow(0);
+    ShowCandidates();
+    creditView->setFocus();
+}
+
+int ReviewWindow::SelectedCredit() const
+{
+    const QModelIndex current = creditView->currentIndex();
+    return current.isValid() ? filter->mapToSource(current).row() : -1;
+}
+
+void ReviewWindow::ShowCandidates()
+{
+    const int row = SelectedCredit();
+    candidates->SetCredit(row >= 0 ? &credits->Credit(row) : nullptr);
+    if (candidates->rowCount() > 0)
+        candidateView->selectRow(0);
+    candidateView->resizeColumnsToContents();
+    UpdateButtons();
+}
+
+void ReviewWindow::UpdateButtons()
+{
+    const int row = SelectedCredit();
+    const QModelIndex qso = candidateView->currentIndex();
+    const bool canMark = row >= 0 && qso.isValid() && candidates->Candidate(qso.row()).SameCall &&
+                         candidates->Candidate(qso.row()).Number != candidates->LinkedQso();
+    markButton->setEnabled(canMark);
+    unlinkButton->setEnabled(row >= 0 && credits->Credit(row).LinkedQso != 0);
+    if (row >= 0 && credits->Credit(row).LinkedQso != 0)
+        candidatesLabel->setText(
+            QStringLiteral("&Nearest QSOs of the logbook (linked by hand to QSO %1):")
+                .arg(credits->Credit(row).LinkedQso));
+    else
+        candidatesLabel->setText(QStringLiteral("&Nearest QSOs of the logbook:"));
+}
+
+void ReviewWindow::MarkSelected()
+{
+    const int row = SelectedCredit();
+    const QModelIndex qso = candidateView->currentIndex();
+    if (row < 0 || !qso.isValid())
+        return;
+    const ReviewCandidate chosen = candidates->Candidate(qso.row());
+    if (!chosen.SameCall) {
+        Tell(QStringLiteral("QSO %1 is with %2, not with %3 of the credit: it cannot be marked.")
+                 .arg(chosen.Number)
+                 .arg(chosen.Call, credits->Credit(row).Call));
+        return;
+    }
+    try {
+        credits->Link(row, chosen.Number);
+    } catch (const std::exception& e) {
+        Tell(QString::fromUtf8(e.what()));
+        return;
+    }
+    Tell(QStringLiteral("The credit on line %1 is linked to QSO %2; Write marks that QSO.")
+             .arg(credits->Credit(row).Line)
+             .arg(chosen.Number));
+    const int at = qso.row();
+    ShowCandidates();
+    candidateView->selectRow(at);
+}
+
+void ReviewWindow::RemoveLink()
+{
+    const int row = SelectedCredit();
+    if (row < 0)
+        return;
+    try {
+        credits->Unlink(row);
+    } catch (const std::exception& e) {
+        Tell(QString::fromUtf8(e.what()));
+        return;
+    }
+    Tell(QStringLiteral("The credit on line %1 is no longer linked by hand.")
+             .arg(credits->Credit(row).Line));
+    ShowCandidates();
+}
+
+void ReviewWindow::OpenReport()
+{
+    const CreditReview* review = credits->Review();
+    if (!review || !review->HasReport())
+        return;
+    if (!OpenUrl(QUrl::fromLocalFile(review->ReportPath())))
+        Tell(QStringLiteral("No program could open %1.")
+                 .arg(QDir::toNativeSeparators(review->ReportPath())));
+}
+
+void ReviewWindow::Tell(const QString& text)
+{
+    status->setText(text);
+    status->setAccessibleName(text);
+}
+
+bool ReviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == candidateView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            MarkSelected();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

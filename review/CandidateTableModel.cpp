@@ -1,0 +1,71 @@
+#include "review/CandidateTableModel.h"
+
+namespace {
+
+const char* const Headers[CandidateTableModel::ColumnCount] = {
+    "QSO number", "Call", "Begin", "Band", "Mode", "DXCC", "Differences"};
+
+} // namespace
+
+CandidateTableModel::CandidateTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void CandidateTableModel::SetCredit(const ReviewCredit* credit)
+{
+    beginResetModel();
+    candidates = credit ? credit->Candidates : std::vector<ReviewCandidate>();
+    linked = credit ? credit->LinkedQso : 0;
+    endResetModel();
+}
+
+int CandidateTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(candidates.size());
+}
+
+int CandidateTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant CandidateTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const ReviewCandidate& qso = Candidate(index.row());
+    const bool isLinked = linked != 0 && qso.Number == linked;
+    if (role == Qt::CheckStateRole && index.column() == Number)
+        return isLinked ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::ToolTipRole && index.column() == Differences)
+        return qso.Differences;
+    if (role == Qt::AccessibleTextRole && index.column() == Number)
+        return isLinked ? QStringLiteral("QSO %1, linked to this credit").arg(qso.Number)
+                        : QStringLiteral("QSO %1").arg(qso.Number);
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    switch (index.column()) {
+    case Number:
+        return qso.Number ? QString::number(qso.Number) : QString();
+    case Call:
+        return qso.Call;
+    case Begin:
+        return qso.Begin;
+    case Band:
+        return qso.Band;
+    case Mode:
+        return qso.Mode;
+    case Dxcc:
+        return qso.Dxcc;
+    case Differences:
+        return qso.Differences;
+    default:
+        return {};
+    }
+}
+
+QVariant CandidateTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount ||
+        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        return {};
+    return QString::fromLatin1(Headers[section]);
+}
