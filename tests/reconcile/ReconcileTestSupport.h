@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <exception>
@@ -45,4 +46,14 @@ inline QString RunReconciliation(CreditReconciliation& job, const QString& credi
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+// A reconciliation's log without the opening line, its two empty lines and (for "Write") the
+// backup line.
+inline QStringList FindingLines(const QStringList& log)
+{
+    QStringList lines = log.mid(3);
+    if (!lines.isEmpty() && lines.first().startsWith(QStringLiteral("Backup: ")))
+        lines.removeFirst();
+    return lines;
 }

@@ -62,14 +62,7 @@ class TestHandLinks : public QObject
 
     QString Run(bool checkOnly) { return RunReconciliation(*job, creditFile, logbook, checkOnly); }
 
-    // The log without the opening line, its two empty lines and (for "Write") the backup line.
-    QStringList Findings() const
-    {
-        QStringList lines = report->Lines().mid(3);
-        if (!lines.isEmpty() && lines.first().startsWith(QStringLiteral("Backup: ")))
-            lines.removeFirst();
-        return lines;
-    }
+    QStringList Findings() const { return FindingLines(report->Lines()); }
 
 private slots:
     void init()
