@@ -1,5 +1,7 @@
 #include "review/CreditReview.h"
 
+#include "logbook/LogbookWait.h"
+
 #include "adif/AdifFile.h"
 #include "adif/CreditLineReader.h"
 #include "adif/TQsl.h"
@@ -111,7 +113,11 @@ void CreditReview::ReadReport(const QString& creditFile, const QString& accountC
     std::unique_ptr<NearestQsos> nearest;
     QString ownCall = accountCall.trimmed();
     try {
-        const std::unique_ptr<ILogbook> logbook = this->engine->OpenDatabase(logbookPath, false);
+        // A Write running elsewhere would keep the window waiting: it is not waited for.
+        LogbookWait noWait;
+        noWait.TimeoutMs = 0;
+        const std::unique_ptr<ILogbook> logbook =
+            this->engine->OpenDatabase(logbookPath, false, noWait);
         qsos = logbook->Qsos();
         logbookRead = true;
         nearest = std::make_unique<NearestQsos>(qsos);

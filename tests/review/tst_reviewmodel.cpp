@@ -6,6 +6,7 @@
 #include "LogbookExport.h"
 #include "RecordingReport.h"
 
+#include "logbook/FileLock.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/LinksFile.h"
 #include "review/CandidateTableModel.h"
@@ -267,6 +268,17 @@ private slots:
         QCOMPARE(report.Credits().at(1).Candidates.at(2).Number, 9);
         QVERIFY_THROWS_EXCEPTION(std::exception, report.Link(0, 16));
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("credits-links.csv"))));
+
+        // A Write of another run holds the logbook: the review does not wait for it.
+        {
+            FileLock writer(logbook);
+            QVERIFY(writer.TryLock(FileLock::Mode::Exclusive));
+            CreditReview busy(creditFile, logbook, QString());
+            QVERIFY2(busy.Note().contains(QStringLiteral("is being written by another run")),
+                     qPrintable(busy.Note()));
+            QCOMPARE(busy.Credits().at(1).Candidates.size(), std::size_t(3));
+            QVERIFY_THROWS_EXCEPTION(std::exception, busy.Link(0, 16));
+        }
 
         // A credit file rewritten since the report: its lines no longer fit.
         QFile file(creditFile);
