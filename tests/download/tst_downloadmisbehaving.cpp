@@ -61,6 +61,14 @@ class TestDownloadMisbehaving : public QObject
     // The credit file an earlier run left: three records.
     static QByteArray OlderFile() { return Join(ReferenceLines().mid(0, 4)); }
 
+    // AddressSanitizer keeps freed memory in quarantine (256 MB by default), so under it the
+    // peak says nothing about what the loader held.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool PeakMemoryTells = false;
+#else
+    static constexpr bool PeakMemoryTells = true;
+#endif
+
     static long PeakKiB()
     {
         rusage usage = {};
@@ -219,7 +227,7 @@ private slots:
         if (failedLists + failedPages > 0)
             QVERIFY2(log.last().endsWith("could not be read; run Download again to fetch them."),
                      qPrintable(shown));
-        if (mostGrowthMiB > 0)
+        if (mostGrowthMiB > 0 && PeakMemoryTells)
             QVERIFY2(growthKiB < mostGrowthMiB * 1024,
                      qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(growthKiB)));
         // A failed page is never cached.
