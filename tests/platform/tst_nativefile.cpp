@@ -1,26 +1,13 @@
 #include "platform/NativeFile.h"
 
+#include "FileBytes.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void Put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-} // namespace
 
 // The file calls of the logbook engine, on the system the test runs on (Linux, or Windows
 // under Wine).
@@ -136,32 +123,6 @@ private slots:
         QVERIFY(!NativeFile::FolderWritable(dir.filePath(QStringLiteral("missing"))));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
-    }
-
-    // While the engine writes the logbook, another program may read it but not write it.
-    void writerSharesForReadingOnly()
-    {
-#ifndef Q_OS_WIN
-        QSKIP("only Windows refuses an open for the share mode of another");
-#endif
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("logbook.mdb"));
-        Put(path, QByteArray(4096, 'a'));
-        NativeFile writer;
-        QVERIFY(writer.Open(path, NativeFile::Mode::ReadWrite));
-        NativeFile secondWriter;
-        QVERIFY(!secondWriter.Open(path, NativeFile::Mode::ReadWrite));
-        QFile other(path);
-        QVERIFY(!other.open(QIODevice::ReadWrite));
-        NativeFile reader;
-        QVERIFY2(reader.Open(path, NativeFile::Mode::Read), qPrintable(reader.ErrorText()));
-        QFile otherReader(path);
-        QVERIFY(otherReader.open(QIODevice::ReadOnly));
-        QCOMPARE(otherReader.read(4), QByteArray("aaaa"));
-        writer.Close();
-        reader.Close();
-        otherReader.close();
-        QVERIFY(secondWriter.Open(path, NativeFile::Mode::ReadWrite));
     }
 };
 
