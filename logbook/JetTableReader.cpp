@@ -6,7 +6,7 @@
 #include "logbook/JetPageLayout.h"
 #include "logbook/JetReadStream.h"
 #include "logbook/JetRowCodec.h"
-#include "logbook/JetUcs2.h"
+#include "logbook/JetTextDecoding.h"
 
 #include <QFile>
 
@@ -30,9 +30,18 @@ namespace {
 using JetBytes::Get16;
 using JetBytes::Get32;
 
-bool IsUtf8(const char* charset)
+// Code page 1252, and 0 for a database that names none, which libmdb also reads as 1252.
+constexpr quint16 Windows1252CodePage = 1252;
+constexpr quint16 NoCodePage = 0;
+
+// libmdb decodes the names of tables and columns, and the text of an Access 97 database in a
+// code page other than 1252, into the character set that MDBICONV names; this program reads
+// them as UTF-8.
+bool LibraryDecodesUtf8()
 {
-    return charset && (qstricmp(charset, "UTF-8") == 0 || qstricmp(charset, "UTF8") == 0);
+    const QByteArray charset = qgetenv("MDBICONV");
+    return charset.isEmpty() || qstricmp(charset.constData(), "UTF-8") == 0 ||
+           qstricmp(charset.constData(), "UTF8") == 0;
 }
 
 } // namespace
@@ -87,10 +96,10 @@ void JetTableReader::Impl::Open(const QString& path)
         Mdb->f->stream = stream;
     }
     Guard.emplace(Mdb, path, pages);
-    if (!IsUtf8(mdb_target_charset(Mdb)))
+    if (!LibraryDecodesUtf8())
         Fail(QStringLiteral("libmdb is set to decode text as %1 (environment variable MDBICONV); "
                             "unset it or set it to UTF-8")
-                 .arg(QString::fromLocal8Bit(mdb_target_charset(Mdb))));
+                 .arg(QString::fromLocal8Bit(qgetenv("MDBICONV"))));
     // The catalog is the table MSysObjects, defined on page 2.
     Guard->CheckDefinitionPages(2);
     Guard->CheckUsageMap(2, QStringLiteral("MSysObjects"));
@@ -214,11 +223,14 @@ QString JetTableReader::Impl::Decode(const char* bytes, size_t size) const
 {
     if (size == 0)
         return QString();
-    QString decoded;
-    if (!IS_JET3(Mdb) &&
-        DecodeJetUcs2(reinterpret_cast<const unsigned char*>(bytes), size, decoded))
-        return decoded;
-    // UTF-8 needs at most three bytes for each UCS-2 unit or compressed byte.
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes);
+    if (!IS_JET3(Mdb))
+        return JetTextDecoding::Jet4(raw, size);
+    const quint16 codePage = Mdb->f->code_page;
+    if (codePage == Windows1252CodePage || codePage == NoCodePage)
+        return JetTextDecoding::Windows1252(raw, size);
+    // Another code page of an Access 97 database: libmdb's conversion. UTF-8 needs at most
+    // three bytes for each byte of such text.
     std::vector<char> text(size * 3 + 16);
     const int length = mdb_unicode2ascii(Mdb, bytes, size, text.data(), text.size());
     return QString::fromUtf8(text.data(), length);
