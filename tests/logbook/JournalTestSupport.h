@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildWork.h"
 #include "logbook/JetCutPoint.h"
 #include "logbook/JetLogbook.h"
 
@@ -10,9 +11,6 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 // Helpers of the journal tests: a Write run and a Write cut off as by a power cut.
 namespace JournalTest {
@@ -43,28 +41,43 @@ inline int CountChanges(const std::function<void()>& work)
     return JetCutPoint::Count();
 }
 
-// Runs `work` in a child process that dies right before its change number `change` (torn: half
-// of that write reaches the file); returns the child's exit status: JetCutPoint::ExitCode when
-// it was cut, 0 when `work` ended first, 1 when it threw.
-inline int RunCut(const std::function<void()>& work, int change, bool torn)
+// A work that RunCut() can cut off: registered under `name`, it gets RunCut()'s arguments.
+struct CutRegistration
 {
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        JetCutPoint::ResetCount();
-        JetCutPoint::StopBefore(change, torn);
-        try {
-            work();
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(0);
+    CutRegistration(const QString& name, std::function<void(const QStringList& args)> work)
+        : Registration(QStringLiteral("cut:") + name, [work](const QStringList& args) {
+              if (args.size() < 2)
+                  return 2;
+              JetCutPoint::ResetCount();
+              JetCutPoint::StopBefore(args[0].toInt(), args[1] == QLatin1String("torn"));
+              try {
+                  work(args.mid(2));
+              } catch (...) {
+                  return 1;
+              }
+              return 0;
+          })
+    {
     }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    ChildWork::Registration Registration;
+};
+
+inline const CutRegistration WriteWork(QStringLiteral("write"),
+                                       [](const QStringList& args) { RunWrite(args.value(0)); });
+
+// Runs the work registered as `name` in a child process that dies right before its change
+// number `change` (torn: half of that write reaches the file); returns the child's exit status:
+// JetCutPoint::ExitCode when it was cut, 0 when the work ended first, 1 when it threw.
+inline int RunCut(const QString& name, const QStringList& args, int change, bool torn)
+{
+    const int status =
+        ChildWork::Run(QStringLiteral("cut:") + name,
+                       QStringList{QString::number(change),
+                                   torn ? QStringLiteral("torn") : QStringLiteral("whole")} +
+                           args);
+    if (status < 0)
         throw std::runtime_error("the child process did not end normally");
-    return WEXITSTATUS(status);
+    return status;
 }
 
 } // namespace JournalTest

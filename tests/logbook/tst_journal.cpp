@@ -165,5 +165,5 @@ void TestJournal::earlyEndKeepsConfirmations()
     }
 }
 
-QTEST_GUILESS_MAIN(TestJournal)
+DXCC_TEST_MAIN_WITH_CHILD_WORK(TestJournal)
 #include "tst_journal.moc"

@@ -71,7 +71,7 @@ void TestJournalCuts::everyCut()
         for (int cut = 1; cut <= changes; ++cut) {
             const QByteArray at = QByteArray("cut before change ") + QByteArray::number(cut);
             WriteFileBytes(path, original);
-            QCOMPARE(RunCut([&] { RunWrite(path); }, cut, torn), JetCutPoint::ExitCode);
+            QCOMPARE(RunCut(QStringLiteral("write"), {path}, cut, torn), JetCutPoint::ExitCode);
             const bool whole = cut > journalWrites;
             if (whole)
                 QVERIFY2(ThrowsWith([&] { JetLogbook(path, false); },
@@ -97,5 +97,5 @@ void TestJournalCuts::everyCut()
     }
 }
 
-QTEST_GUILESS_MAIN(TestJournalCuts)
+DXCC_TEST_MAIN_WITH_CHILD_WORK(TestJournalCuts)
 #include "tst_journal_cuts.moc"

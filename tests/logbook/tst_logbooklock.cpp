@@ -1,25 +1,38 @@
 // The lock that keeps two runs of the program from writing one logbook at once: which holders
 // exclude which, the wait and its end, and a lock whose holder was killed.
 
+#include "ChildWork.h"
 #include "LogbookFixtures.h"
 #include "logbook/LogbookLock.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
+#include <QThread>
+
+#include <cstdio>
 #include <memory>
 #include <optional>
-
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 using Mode = FileLock::Mode;
 
 constexpr int ChildAnswerMs = 30000; // the longest the test waits for the child to hold the lock
+constexpr int ChildHoldMs = 120000;  // the longest the child holds it when nobody kills it
+constexpr int ChildHoldStepMs = 100;
+
+// The child of killedHolder(): takes the lock on args[0], says "L" (or "F" when it could not)
+// and holds it until it is killed.
+const ChildWork::Registration HoldLock(QStringLiteral("hold-lock"), [](const QStringList& args) {
+    FileLock lock(args.value(0));
+    const bool locked = lock.IsOpen() && lock.TryLock(Mode::Exclusive);
+    std::fputs(locked ? "L" : "F", stdout);
+    std::fflush(stdout);
+    for (int waited = 0; waited < ChildHoldMs; waited += ChildHoldStepMs)
+        QThread::msleep(ChildHoldStepMs);
+    return 0;
+});
 
 struct Attempt
 {
@@ -131,30 +144,15 @@ private slots:
     // The lock of a process that was killed is free at once.
     void killedHolder()
     {
-        int ready[2];
-        QCOMPARE(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            FileLock lock(path);
-            const char byte = lock.IsOpen() && lock.TryLock(Mode::Exclusive) ? 'L' : 'F';
-            [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
-            for (;;)
-                ::pause(); // until killed
-        }
-        ::close(ready[1]);
-        pollfd answer{ready[0], POLLIN, 0};
-        char byte = 0;
-        const bool answered =
-            ::poll(&answer, 1, ChildAnswerMs) == 1 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
+        const std::unique_ptr<QProcess> child =
+            ChildWork::Start(QStringLiteral("hold-lock"), {path});
+        const bool answered = child->waitForReadyRead(ChildAnswerMs);
+        const QByteArray answer = child->readAll();
         const Attempt whileAlive = Take(path, Mode::Exclusive, 0);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
+        child->kill();
+        QVERIFY(child->waitForFinished(ChildAnswerMs));
         QVERIFY(answered);
-        QCOMPARE(byte, 'L');
+        QCOMPARE(answer, QByteArray("L"));
         QCOMPARE(whileAlive.error, LogbookLock::BusyError(path));
 
         const Attempt afterKill = Take(path, Mode::Exclusive, 0);
@@ -163,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogbookLock)
+DXCC_TEST_MAIN_WITH_CHILD_WORK(TestLogbookLock)
 #include "tst_logbooklock.moc"

@@ -287,7 +287,7 @@ private slots:
             [&] { CreditReconciliation(*report).ReconcileLogbook(creditFile, probe, false); });
         QVERIFY(changes > 1);
         // The last change of the run removes the journal: cut right before it.
-        QCOMPARE(JournalTest::RunCut([&] { job->ReconcileLogbook(creditFile, logbook, false); },
+        QCOMPARE(JournalTest::RunCut(QStringLiteral("reconcile-write"), {creditFile, logbook},
                                      changes, false),
                  JetCutPoint::ExitCode);
         QVERIFY(QFile::exists(logbook + QStringLiteral(".journal")));
@@ -310,5 +310,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReconcile)
+// Write of the credit file args[0] on the logbook args[1], as the tests' job runs it.
+const JournalTest::CutRegistration
+    ReconcileWrite(QStringLiteral("reconcile-write"), [](const QStringList& args) {
+        RecordingReport report;
+        CreditReconciliation job(report);
+        job.SetWriteReport(false);
+        job.ReconcileLogbook(args.value(0), args.value(1), false);
+    });
+
+DXCC_TEST_MAIN_WITH_CHILD_WORK(TestReconcile)
 #include "tst_reconcile.moc"
