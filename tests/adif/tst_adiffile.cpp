@@ -1,3 +1,4 @@
+#include "ProcessLimits.h"
 #include "adif/AdifFile.h"
 
 #include <QDir>
@@ -6,9 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <stdexcept>
-#include <sys/resource.h>
 
 namespace {
 
@@ -45,31 +44,6 @@ QStringList FolderEntries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
 }
-
-// Keeps writes to files below a size limit for as long as it lives; writes beyond it fail
-// with EFBIG instead of killing the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    bool active = false;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -198,8 +172,10 @@ void TestAdifFile::saveFailsMidway()
 
     QString error;
     {
-        FileSizeLimit limit(4096);
-        QVERIFY(limit.active);
+        if (!ProcessLimits::FileSizeLimit::Supported())
+            QSKIP("this system has no limit on the size of a process's files");
+        ProcessLimits::FileSizeLimit limit(4096);
+        QVERIFY(limit.Active());
         error = ErrorOf([&] { SaveAdifLines(lines, path); });
     }
     QCOMPARE(error, QStringLiteral("Stream write error"));

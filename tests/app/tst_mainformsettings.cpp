@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
-#include <csignal>
 #include <memory>
 
 // Loading and saving the four values through the window, with a private Secret Service and a

@@ -1,4 +1,5 @@
 #include "DownloadTestJob.h"
+#include "ProcessLimits.h"
 #include "SampleServerProcess.h"
 
 #include "download/DetailPageCache.h"
@@ -10,8 +11,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
-
-#include <sys/resource.h>
 
 #include <stdexcept>
 
@@ -71,9 +70,7 @@ class TestDownloadMisbehaving : public QObject
 
     static long PeakKiB()
     {
-        rusage usage = {};
-        getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_maxrss;
+        return ProcessLimits::PeakMemoryKiB();
     }
 
 private slots:
@@ -81,7 +78,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("serverArguments"); // %OTHER%: the other server
         QTest::addColumn<QStringList>("settings");
-        QTest::addColumn<QStringList>("lines"); // must be logged in this order (a regular expression each)
+        QTest::addColumn<QStringList>(
+            "lines"); // must be logged in this order (a regular expression each)
         QTest::addColumn<QByteArray>("creditFile"); // "old": the older file stays
         QTest::addColumn<int>("failedLists");
         QTest::addColumn<int>("failedPages");
@@ -97,11 +95,11 @@ private slots:
 
         QTest::newRow("cut short of its Content-Length")
             << QStringList{"--misbehave", "cut-length", "qso=1001"} << quick
-            << QStringList{pageFailed, "^    Reason: the answer was cut off \\("} << noW1aw << 0 << 1
-            << 0;
+            << QStringList{pageFailed, "^    Reason: the answer was cut off \\("} << noW1aw << 0
+            << 1 << 0;
         QTest::newRow("every detail page cut off keeps the older file")
-            << QStringList{"--misbehave", "cut-length", "qsodetail", "--misbehave", "cut-length",
-                           "QSODetail"}
+            << QStringList{"--misbehave", "cut-length", "qsodetail",
+                           "--misbehave", "cut-length", "QSODetail"}
             << quick
             << QStringList{"^    Reason: the answer was cut off \\(",
                            "^No detail page could be read; the credit file was left as it was\\.$",
@@ -119,15 +117,16 @@ private slots:
             << 0 << 0 << 0;
         QTest::newRow("endless body")
             << QStringList{"--misbehave", "endless", "qso=1001"} << quick
-            << QStringList{pageFailed, "^    Reason: the page is larger than 16 MiB$"} << noW1aw << 0
-            << 1 << 48;
+            << QStringList{pageFailed, "^    Reason: the page is larger than 16 MiB$"} << noW1aw
+            << 0 << 1 << 48;
         QTest::newRow("Content-Length of 10^15")
             << QStringList{"--misbehave", "huge-length", "qso=1001"} << quick
-            << QStringList{pageFailed, "^    Reason: the page is larger than 16 MiB$"} << noW1aw << 0
-            << 1 << 8;
+            << QStringList{pageFailed, "^    Reason: the page is larger than 16 MiB$"} << noW1aw
+            << 0 << 1 << 8;
         QTest::newRow("header folded on and on")
             << QStringList{"--misbehave", "folded-headers", "qso=1001"} << quick
-            << QStringList{pageFailed, "^    Reason: malformed answer: the head is larger than 64 KiB$"}
+            << QStringList{pageFailed,
+                           "^    Reason: malformed answer: the head is larger than 64 KiB$"}
             << noW1aw << 0 << 1 << 8;
         QTest::newRow("login trickles")
             << QStringList{"--misbehave", "trickle", "/lotwuser/default"} << timeout
@@ -135,7 +134,8 @@ private slots:
             << QByteArray("old") << 0 << 0 << 0;
         QTest::newRow("1000 interim answers")
             << QStringList{"--misbehave", "interim-flood", "qso=1001"} << quick
-            << QStringList{pageFailed, "^    Reason: malformed answer: more than 10 interim answers$"}
+            << QStringList{pageFailed,
+                           "^    Reason: malformed answer: more than 10 interim answers$"}
             << noW1aw << 0 << 1 << 0;
         QTest::newRow("cookie over 4 KiB is not kept")
             << QStringList{"--misbehave", "huge-cookie", "/lotwuser/default"} << quick
