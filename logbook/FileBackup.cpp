@@ -1,103 +1,77 @@
 #include "logbook/FileBackup.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/NativeFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-[[noreturn]] void Fail(const QString& what, const QString& path, int error)
+constexpr qint64 CopyChunk = 1 << 20;
+// The temporary file beside the target: "<target>.tmp-" and six random letters or digits.
+constexpr int TemporaryLetters = 6;
+constexpr int TemporaryTries = 16;
+
+[[noreturn]] void Fail(const QString& what, const QString& path, const QString& reason)
 {
-    throw std::runtime_error(QStringLiteral("Cannot write the backup %1: %2: %3")
-                                 .arg(path, what, QString::fromLocal8Bit(std::strerror(error)))
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Cannot write the backup %1: %2: %3").arg(path, what, reason).toStdString());
 }
 
-class Descriptor
+QString TemporaryName(const QString& target)
 {
-public:
-    explicit Descriptor(int fd) : Fd(fd) {}
-    ~Descriptor()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    int Get() const { return Fd; }
-    int Release()
-    {
-        const int fd = Fd;
-        Fd = -1;
-        return fd;
-    }
-
-private:
-    int Fd;
-};
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString name = target + QStringLiteral(".tmp-");
+    for (int i = 0; i < TemporaryLetters; ++i)
+        name += letters.at(int(QRandomGenerator::global()->bounded(quint32(letters.size()))));
+    return name;
+}
 
 } // namespace
 
 void FileBackup::Copy(const QString& source, const QString& target)
 {
-    const QByteArray sourceName = QFile::encodeName(source);
-    const QByteArray targetName = QFile::encodeName(target);
-    QByteArray tempName = targetName + ".tmp-XXXXXX";
+    NativeFile in;
+    if (!in.Open(source, NativeFile::Mode::Read))
+        Fail(QStringLiteral("cannot read %1").arg(source), target, in.ErrorText());
+    NativeFile out;
+    QString tempName;
+    for (int attempt = 0; attempt < TemporaryTries; ++attempt) {
+        tempName = TemporaryName(target);
+        if (out.Open(tempName, NativeFile::Mode::CreateNew) || !QFileInfo::exists(tempName))
+            break; // made, or failed for another reason than a name taken
+    }
+    if (!out.IsOpen())
+        Fail(QStringLiteral("cannot create a temporary file"), target, out.ErrorText());
+    // Keep the logbook's permissions on its copy, before any of its bytes are in the copy.
+    out.CopyPermissionsFrom(in);
+    const auto failAndRemove = [&](const QString& what, const QString& reason) {
+        out.Close();
+        NativeFile::Remove(tempName, nullptr);
+        Fail(what, target, reason);
+    };
 
-    Descriptor in(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));
-    if (in.Get() < 0)
-        Fail(QStringLiteral("cannot read %1").arg(source), target, errno);
-    Descriptor out(::mkstemp(tempName.data()));
-    if (out.Get() < 0)
-        Fail(QStringLiteral("cannot create a temporary file"), target, errno);
-    auto removeTemp = [&] { ::unlink(tempName.constData()); };
-
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            removeTemp();
-            Fail(QStringLiteral("cannot read %1").arg(source), target, error);
-        }
-        if (got == 0)
+    std::vector<char> buffer(CopyChunk);
+    for (qint64 at = 0;; at += CopyChunk) {
+        const qint64 got = in.ReadAt(buffer.data(), CopyChunk, at);
+        if (got < 0)
+            failAndRemove(QStringLiteral("cannot read %1").arg(source), in.ErrorText());
+        if (got > 0 && out.WriteAt(buffer.data(), got, at) != got)
+            failAndRemove(QStringLiteral("cannot write"), out.ErrorText());
+        if (got < CopyChunk)
             break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out.Get(), buffer.data() + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0) {
-                const int error = errno;
-                removeTemp();
-                Fail(QStringLiteral("cannot write"), target, error);
-            }
-            done += put;
-        }
     }
-    // Keep the logbook's permissions on its copy.
-    struct stat info;
-    if (::fstat(in.Get(), &info) == 0)
-        ::fchmod(out.Get(), info.st_mode & 07777);
-    if (::fsync(out.Get()) != 0 || ::close(out.Release()) != 0) {
-        const int error = errno;
-        removeTemp();
-        Fail(QStringLiteral("cannot flush to disk"), target, error);
-    }
-    if (::rename(tempName.constData(), targetName.constData()) != 0) {
-        const int error = errno;
-        removeTemp();
-        Fail(QStringLiteral("cannot rename the temporary file"), target, error);
-    }
+    if (!out.Sync())
+        failAndRemove(QStringLiteral("cannot flush to disk"), out.ErrorText());
+    if (!out.Close())
+        failAndRemove(QStringLiteral("cannot flush to disk"), out.ErrorText());
+    QString error;
+    if (!NativeFile::Replace(tempName, target, &error))
+        failAndRemove(QStringLiteral("cannot rename the temporary file"), error);
     // Make the rename itself durable.
-    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
-    Descriptor dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.Get() >= 0)
-        ::fsync(dirFd.Get());
+    NativeFile::SyncFolder(QFileInfo(target).absolutePath(), nullptr);
 }

@@ -1,9 +1,10 @@
 #include "logbook/JetCutPoint.h"
 
-#include <atomic>
-#include <utility>
+#include "platform/NativeFile.h"
 
-#include <unistd.h>
+#include <atomic>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -14,14 +15,15 @@ std::function<void()> Hold;
 
 } // namespace
 
-void JetCutPoint::Before(int fd, const char* data, size_t size, off_t at)
+void JetCutPoint::Before(NativeFile* file, const char* data, qint64 size, qint64 at)
 {
     const int change = ++Changes;
     if (StopAt == 0 || change != StopAt)
         return;
-    if (Torn && data && size > 1) [[maybe_unused]]
-        const ssize_t half = ::pwrite(fd, data, size / 2, at);
-    ::_exit(ExitCode);
+    if (Torn && file && data && size > 1) [[maybe_unused]]
+        const qint64 half = file->WriteAt(data, size / 2, at);
+    // As a power cut: no destructor, no buffer flushed, no handler run.
+    std::_Exit(ExitCode);
 }
 
 int JetCutPoint::Count()

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
+#include <QtGlobal>
 
-#include <cstddef>
 #include <functional>
+
+class NativeFile;
 
 // Every change the logbook engine makes to a file on disk (a write, a truncation, a deletion)
 // passes here first and is counted. Tests use the count to stop the process right before a
@@ -16,12 +17,12 @@ public:
     // The exit status of a process stopped at a cut.
     static constexpr int ExitCode = 86;
 
-    // Right before a change: `data`/`size` are the bytes about to be written at `at` of `fd`,
-    // nullptr/0 for a truncation or a deletion.
-    static void Before(int fd, const char* data, size_t size, off_t at);
+    // Right before a change: `data`/`size` are the bytes about to be written at `at` of `file`,
+    // nullptr/0 for a truncation or a deletion (whose `file` may be nullptr).
+    static void Before(NativeFile* file, const char* data, qint64 size, qint64 at);
     static int Count(); // changes since the last ResetCount()
     static void ResetCount();
-    // Ends the process with _exit(ExitCode) right before change number `change` (counted from
+    // Ends the process with _Exit(ExitCode) right before change number `change` (counted from
     // 1 after the next ResetCount()). `torn`: the first half of that write reaches the file
     // first, as a power cut in the middle of a write can leave it.
     static void StopBefore(int change, bool torn);

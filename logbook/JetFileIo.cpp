@@ -1,16 +1,11 @@
 #include "logbook/JetFileIo.h"
 
 #include "logbook/JetCutPoint.h"
+#include "platform/NativeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,74 +18,53 @@ namespace {
 
 namespace JetFileIo {
 
-QString SystemError()
+void WriteAt(NativeFile& file, const QByteArray& bytes, qint64 at, const QString& what)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    JetCutPoint::Before(&file, bytes.constData(), bytes.size(), at);
+    if (file.WriteAt(bytes.constData(), bytes.size(), at) != bytes.size())
+        Fail(QStringLiteral("cannot write %1: %2").arg(what, file.ErrorText()));
 }
 
-void WriteAt(int fd, const QByteArray& bytes, qint64 at, const QString& what)
-{
-    JetCutPoint::Before(fd, bytes.constData(), size_t(bytes.size()), off_t(at));
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            Fail(QStringLiteral("cannot write %1: %2")
-                     .arg(what, n < 0 ? SystemError() : QStringLiteral("nothing written")));
-        done += n;
-    }
-}
-
-QByteArray ReadAt(int fd, qint64 at, int size, const QString& what)
+QByteArray ReadAt(const NativeFile& file, qint64 at, int size, const QString& what)
 {
     QByteArray bytes(size, '\0');
-    for (qsizetype done = 0; done < size;) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(size - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            Fail(QStringLiteral("cannot read %1: %2")
-                     .arg(what, n < 0 ? SystemError() : QStringLiteral("short read")));
-        done += n;
-    }
+    const qint64 got = file.ReadAt(bytes.data(), size, at);
+    if (got != size)
+        Fail(QStringLiteral("cannot read %1: %2")
+                 .arg(what, got < 0 ? file.ErrorText() : QStringLiteral("short read")));
     return bytes;
 }
 
-void Truncate(int fd, qint64 size, const QString& what)
+void Truncate(NativeFile& file, qint64 size, const QString& what)
 {
-    JetCutPoint::Before(fd, nullptr, 0, 0);
-    if (::ftruncate(fd, off_t(size)) != 0)
-        Fail(
-            QStringLiteral("cannot cut %1 to %2 bytes: %3").arg(what).arg(size).arg(SystemError()));
+    JetCutPoint::Before(&file, nullptr, 0, 0);
+    if (!file.Truncate(size))
+        Fail(QStringLiteral("cannot cut %1 to %2 bytes: %3")
+                 .arg(what)
+                 .arg(size)
+                 .arg(file.ErrorText()));
 }
 
-void Sync(int fd, const QString& what)
+void Sync(NativeFile& file, const QString& what)
 {
-    if (::fsync(fd) != 0)
-        Fail(QStringLiteral("cannot write %1 to disk: %2").arg(what, SystemError()));
+    if (!file.Sync())
+        Fail(QStringLiteral("cannot write %1 to disk: %2").arg(what, file.ErrorText()));
 }
 
 void SyncFolder(const QString& file)
 {
     const QString folder = QFileInfo(file).absolutePath();
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        Fail(QStringLiteral("cannot open the folder \"%1\": %2").arg(folder, SystemError()));
-    const bool synced = ::fsync(fd) == 0;
-    const QString error = synced ? QString() : SystemError();
-    ::close(fd);
-    if (!synced)
+    QString error;
+    if (!NativeFile::SyncFolder(folder, &error))
         Fail(QStringLiteral("cannot write the folder \"%1\" to disk: %2").arg(folder, error));
 }
 
 void Remove(const QString& path, const QString& what)
 {
-    JetCutPoint::Before(-1, nullptr, 0, 0);
-    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-        Fail(QStringLiteral("cannot delete %1: %2").arg(what, SystemError()));
+    JetCutPoint::Before(nullptr, nullptr, 0, 0);
+    QString error;
+    if (!NativeFile::Remove(path, &error))
+        Fail(QStringLiteral("cannot delete %1: %2").arg(what, error));
     SyncFolder(path);
 }
 

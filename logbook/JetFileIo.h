@@ -4,17 +4,18 @@
 #include <QString>
 #include <QtGlobal>
 
+class NativeFile;
+
 // The file operations of the page file and the journal. Every change goes through JetCutPoint;
 // every failure is a std::runtime_error whose text ends with the system's reason.
 namespace JetFileIo {
 
-QString SystemError(); // strerror(errno)
 // Writes all of `bytes` at `at`; `what` names it in the error ("page 12 of \"x.mdb\"").
-void WriteAt(int fd, const QByteArray& bytes, qint64 at, const QString& what);
+void WriteAt(NativeFile& file, const QByteArray& bytes, qint64 at, const QString& what);
 // Reads exactly `size` bytes at `at`.
-QByteArray ReadAt(int fd, qint64 at, int size, const QString& what);
-void Truncate(int fd, qint64 size, const QString& what);
-void Sync(int fd, const QString& what);
+QByteArray ReadAt(const NativeFile& file, qint64 at, int size, const QString& what);
+void Truncate(NativeFile& file, qint64 size, const QString& what);
+void Sync(NativeFile& file, const QString& what);
 // Makes the creation or deletion of a file in the folder of `file` durable.
 void SyncFolder(const QString& file);
 // Deletes `path` and makes that durable.

@@ -1,6 +1,7 @@
 #include "logbook/JetJournal.h"
 
 #include "logbook/JetFileIo.h"
+#include "platform/NativeFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -9,9 +10,6 @@
 
 #include <cstring>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -158,24 +156,23 @@ JetJournal::Found JetJournal::Parse(const QByteArray& bytes, const QByteArray& h
 void JetJournal::Write(const QString& logbook, const QByteArray& journal)
 {
     const QString path = PathFor(logbook);
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
+    NativeFile file;
+    if (!file.Open(path, NativeFile::Mode::CreateNew))
         Fail(QStringLiteral("Cannot create the journal \"%1\" beside the logbook \"%2\": %3; the "
                             "logbook was not changed")
-                 .arg(path, logbook, JetFileIo::SystemError()));
+                 .arg(path, logbook, file.ErrorText()));
     try {
         // The header, then each page: a cut in between leaves a journal that is not whole.
         const QString what = JournalName(logbook);
-        JetFileIo::WriteAt(fd, journal.first(HeaderSize), 0, what);
+        JetFileIo::WriteAt(file, journal.first(HeaderSize), 0, what);
         for (qint64 at = HeaderSize; at < journal.size(); at += RecordSize)
-            JetFileIo::WriteAt(fd, journal.sliced(at, RecordSize), at, what);
-        JetFileIo::Sync(fd, what);
-        ::close(fd);
+            JetFileIo::WriteAt(file, journal.sliced(at, RecordSize), at, what);
+        JetFileIo::Sync(file, what);
+        file.Close();
         JetFileIo::SyncFolder(path);
     } catch (const std::runtime_error& e) {
-        ::close(fd);
-        ::unlink(QFile::encodeName(path).constData());
+        file.Close();
+        NativeFile::Remove(path, nullptr);
         Fail(QStringLiteral("Cannot write the journal \"%1\" beside the logbook \"%2\": %3; the "
                             "logbook was not changed")
                  .arg(path, logbook, QString::fromUtf8(e.what())));
@@ -190,15 +187,14 @@ void JetJournal::Remove(const QString& logbook)
 void JetJournal::CheckCanCreate(const QString& logbook)
 {
     const QString path = PathFor(logbook);
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
+    NativeFile file;
+    if (!file.Open(path, NativeFile::Mode::CreateNew))
         Fail(QStringLiteral("Cannot create the journal \"%1\" beside the logbook \"%2\": %3. "
                             "Write keeps it in the logbook's folder while it changes the "
                             "logbook; the logbook was not changed")
-                 .arg(path, logbook, JetFileIo::SystemError()));
-    ::close(fd);
-    ::unlink(name.constData());
+                 .arg(path, logbook, file.ErrorText()));
+    file.Close();
+    NativeFile::Remove(path, nullptr);
 }
 
 JetJournal::Found JetJournal::Inspect(const QString& logbook)
@@ -234,20 +230,19 @@ QStringList JetJournal::Recover(const QString& logbook)
     case State::Whole:
         break;
     }
-    const int fd = ::open(QFile::encodeName(logbook).constData(), O_RDWR | O_CLOEXEC);
+    NativeFile file;
     try {
-        if (fd < 0)
-            Fail(QStringLiteral("cannot open it for writing: %1").arg(JetFileIo::SystemError()));
+        if (!file.Open(logbook, NativeFile::Mode::ReadWrite))
+            Fail(QStringLiteral("cannot open it for writing: %1").arg(file.ErrorText()));
         const QString what = QStringLiteral("the logbook");
         for (const JetJournalPage& page : found.Pages)
-            JetFileIo::WriteAt(fd, page.Bytes, qint64(page.Number) * PageSize, what);
-        JetFileIo::Truncate(fd, found.OldSize, what);
-        JetFileIo::Sync(fd, what);
-        ::close(fd);
+            JetFileIo::WriteAt(file, page.Bytes, qint64(page.Number) * PageSize, what);
+        JetFileIo::Truncate(file, found.OldSize, what);
+        JetFileIo::Sync(file, what);
+        file.Close();
         Remove(logbook);
     } catch (const std::runtime_error& e) {
-        if (fd >= 0)
-            ::close(fd);
+        file.Close();
         Fail(QStringLiteral("The last Write on the logbook \"%1\" was cut off, and the logbook "
                             "cannot be put back from its journal \"%2\": %3")
                  .arg(logbook, PathFor(logbook), QString::fromUtf8(e.what())));

@@ -6,15 +6,9 @@
 #include "logbook/JetJournal.h"
 #include "logbook/JetRowCodec.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,37 +21,23 @@ namespace {
 
 JetPageFile::JetPageFile(const QString& path) : FilePath(path)
 {
-    Fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (Fd < 0)
+    if (!File.Open(path, NativeFile::Mode::ReadWrite))
         Fail(QStringLiteral("Cannot open the logbook \"%1\" for writing: %2")
-                 .arg(path, JetFileIo::SystemError()));
-    struct stat status = {};
-    if (::fstat(Fd, &status) != 0) {
-        const QString error = JetFileIo::SystemError();
-        ::close(Fd);
-        Fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, error));
-    }
-    Size = qint64(status.st_size);
-    OnDisk = Pages = quint32(status.st_size / JetPageSize);
-    try {
-        JetJournal::CheckCanCreate(path);
-    } catch (...) {
-        ::close(Fd);
-        throw;
-    }
+                 .arg(path, File.ErrorText()));
+    Size = File.Size();
+    if (Size < 0)
+        Fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, File.ErrorText()));
+    OnDisk = Pages = quint32(Size / JetPageSize);
+    JetJournal::CheckCanCreate(path);
 }
 
-JetPageFile::~JetPageFile()
-{
-    if (Fd >= 0)
-        ::close(Fd);
-}
+JetPageFile::~JetPageFile() = default;
 
 QByteArray JetPageFile::ReadHeaderPage() const
 {
     if (OnDisk == 0)
         return {};
-    return JetFileIo::ReadAt(Fd, 0, JetPageSize, QStringLiteral("page 0"));
+    return JetFileIo::ReadAt(File, 0, JetPageSize, QStringLiteral("page 0"));
 }
 
 QByteArray JetPageFile::ReadStart(quint32 page, int size) const
@@ -66,7 +46,7 @@ QByteArray JetPageFile::ReadStart(quint32 page, int size) const
         Fail(QStringLiteral("page %1 lies outside the file").arg(page));
     if (const auto it = Changed.find(page); it != Changed.end())
         return it->second.first(size);
-    const QByteArray bytes = JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, size,
+    const QByteArray bytes = JetFileIo::ReadAt(File, qint64(page) * JetPageSize, size,
                                                QStringLiteral("page %1").arg(page));
     if (size == JetPageSize) {
         Recent[NextRecent] = {page, bytes};
@@ -82,7 +62,7 @@ QByteArray JetPageFile::AsRead(quint32 page) const
         if (number == page)
             return bytes;
     }
-    return JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, JetPageSize,
+    return JetFileIo::ReadAt(File, qint64(page) * JetPageSize, JetPageSize,
                              QStringLiteral("page %1").arg(page));
 }
 
@@ -116,9 +96,9 @@ void JetPageFile::PutPagesOnDisk()
 {
     // In page order: the pages appended come last, each right after the one before.
     for (const auto& [page, bytes] : Changed)
-        JetFileIo::WriteAt(Fd, bytes, qint64(page) * JetPageSize,
+        JetFileIo::WriteAt(File, bytes, qint64(page) * JetPageSize,
                            QStringLiteral("page %1").arg(page));
-    JetFileIo::Sync(Fd, QStringLiteral("the logbook"));
+    JetFileIo::Sync(File, QStringLiteral("the logbook"));
 }
 
 void JetPageFile::Commit()
@@ -174,15 +154,13 @@ void JetPageFile::CheckNoOtherChange()
     if (const QString lockFile = AccessLockFile::Find(FilePath); !lockFile.isEmpty())
         refuse(QStringLiteral("opened in another program"),
                QStringLiteral("its lock file \"%1\" appeared").arg(lockFile));
-    struct stat status = {};
-    if (::fstat(Fd, &status) != 0)
-        Fail(QStringLiteral("Cannot read \"%1\": %2").arg(FilePath, JetFileIo::SystemError()));
-    if (qint64(status.st_size) != Size)
-        refuse(changed, QStringLiteral("its size changed from %1 to %2 bytes")
-                            .arg(Size)
-                            .arg(qint64(status.st_size)));
+    const qint64 size = File.Size();
+    if (size < 0)
+        Fail(QStringLiteral("Cannot read \"%1\": %2").arg(FilePath, File.ErrorText()));
+    if (size != Size)
+        refuse(changed, QStringLiteral("its size changed from %1 to %2 bytes").arg(Size).arg(size));
     for (const auto& [page, bytes] : Original)
-        if (JetFileIo::ReadAt(Fd, qint64(page) * JetPageSize, JetPageSize,
+        if (JetFileIo::ReadAt(File, qint64(page) * JetPageSize, JetPageSize,
                               QStringLiteral("page %1").arg(page)) != bytes)
             refuse(changed, QStringLiteral("page %1").arg(page));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NativeFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -34,7 +36,7 @@ public:
     void Write(quint32 page, const QByteArray& bytes);
     // Adds `bytes` as a new last page and returns its number.
     quint32 Append(const QByteArray& bytes);
-    // Journal, new pages, fsync, journal deleted. First, though, every page about to be
+    // Journal, new pages, flush to disk, journal deleted. First, though, every page about to be
     // overwritten must still hold on disk what it held when it was read to be changed, the file
     // must have its size, and no "<name>.ldb" lock file may have appeared: otherwise nothing is
     // written and the error names what was found. After a failure the file is put back as it
@@ -54,7 +56,7 @@ private:
     void PutPagesOnDisk();
 
     QString FilePath;
-    int Fd = -1;
+    NativeFile File;
     qint64 Size = 0;    // bytes of the file on disk
     quint32 OnDisk = 0; // pages in the file on disk
     quint32 Pages = 0;  // with the pages appended in memory

@@ -42,6 +42,10 @@ public:
     // Puts what was written on the disk (fsync, FlushFileBuffers).
     bool Sync();
     qint64 Size() const; // -1 on an error
+    // Gives this file the access rights of `source` (a copy keeps those of its original). On
+    // Windows a new file takes them from its folder, and the read-only attribute is not copied,
+    // or the copy could not be replaced later: there it does nothing.
+    bool CopyPermissionsFrom(const NativeFile& source);
 
     QString ErrorText() const { return error; }
 

@@ -120,6 +120,17 @@ qint64 NativeFile::Size() const
     return -1;
 }
 
+bool NativeFile::CopyPermissionsFrom(const NativeFile& source)
+{
+    constexpr mode_t PermissionBits = 07777;
+    struct stat status = {};
+    if (::fstat(Descriptor(source.handle), &status) == 0 &&
+        ::fchmod(Descriptor(handle), status.st_mode & PermissionBits) == 0)
+        return true;
+    error = LastSystemError();
+    return false;
+}
+
 bool NativeFile::Remove(const QString& path, QString* errorText)
 {
     if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)

@@ -149,6 +149,11 @@ qint64 NativeFile::Size() const
     return -1;
 }
 
+bool NativeFile::CopyPermissionsFrom(const NativeFile&)
+{
+    return true;
+}
+
 bool NativeFile::Remove(const QString& path, QString* errorText)
 {
     if (DeleteFileW(WidePath(path).c_str()))

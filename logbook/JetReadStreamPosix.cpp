@@ -1,17 +1,16 @@
 #include "logbook/JetReadStream.h"
 
-#include <QFile>
-
 #if defined(__GLIBC__)
+
+#include "platform/NativeFile.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,17 +26,11 @@ struct Chunk
 
 struct Source
 {
-    int Fd = -1;
+    NativeFile File;
     off64_t Size = 0;
     off64_t Position = 0;
     unsigned long Clock = 0;
     std::array<Chunk, 4> Chunks;
-
-    ~Source()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
 
     // The chunk holding Position, read when none does; nullptr at the end of the file and on a
     // read error, which sets `failed`.
@@ -55,10 +48,7 @@ struct Source
             chunk.Bytes.reset(new char[ChunkSize]);
         chunk.Start = -1;
         const off64_t start = Position - Position % ChunkSize;
-        ssize_t got = 0;
-        do
-            got = ::pread(Fd, chunk.Bytes.get(), size_t(ChunkSize), off_t(start));
-        while (got < 0 && errno == EINTR);
+        const qint64 got = File.ReadAt(chunk.Bytes.get(), ChunkSize, start);
         failed = got < 0;
         if (got <= 0 || start + got <= Position)
             return nullptr; // the file has shrunk since it was opened, or cannot be read
@@ -123,14 +113,14 @@ int Close(void* cookie)
 
 FILE* JetReadStream::Open(const QString& path)
 {
-    auto source = std::make_unique<Source>();
-    source->Fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat status
-    {
-    };
-    if (source->Fd < 0 || ::fstat(source->Fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (!QFileInfo(path).isFile())
         return nullptr;
-    source->Size = status.st_size;
+    auto source = std::make_unique<Source>();
+    if (!source->File.Open(path, NativeFile::Mode::Read))
+        return nullptr;
+    source->Size = source->File.Size();
+    if (source->Size < 0)
+        return nullptr;
     FILE* stream =
         fopencookie(source.get(), "r", cookie_io_functions_t{Read, nullptr, Seek, Close});
     if (stream)
