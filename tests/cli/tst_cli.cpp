@@ -1,6 +1,7 @@
 #include "../reconcile/ReconcileTestSupport.h"
 #include "DownloadExpectations.h"
 #include "LogbookExport.h"
+#include "ProcessInterrupt.h"
 #include "SampleServerProcess.h"
 #include "app/TMainForm.h"
 #include "logbook/LogbookLock.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <optional>
 
 // The program run with a sub-command, as a script runs it: against the sample LoTW server and
@@ -52,6 +52,7 @@ class TestCli : public QObject
     static void Start(QProcess& process, const QStringList& arguments, const QByteArray& input)
     {
         process.setProcessEnvironment(NoDisplay());
+        ProcessInterrupt::Prepare(process);
         process.start(QStringLiteral(DXCC_PROGRAM), arguments);
         process.waitForStarted();
         process.write(input);
@@ -591,7 +592,7 @@ private slots:
         QProcess process;
         Start(process, {"download", "--settings", ini, "--password-stdin"}, "s3cret pass&word\n");
         QTRY_VERIFY_WITH_TIMEOUT(server.Requests().join('\n').contains("qso=33"), 20000);
-        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(ProcessInterrupt::Interrupt(process));
         const Result run = Finish(process);
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.status, 0);

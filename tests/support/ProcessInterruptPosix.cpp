@@ -1,0 +1,16 @@
+#include "ProcessInterrupt.h"
+
+#include <QProcess>
+
+#include <csignal>
+
+namespace ProcessInterrupt {
+
+void Prepare(QProcess&) {}
+
+bool Interrupt(QProcess& process)
+{
+    return ::kill(pid_t(process.processId()), SIGINT) == 0;
+}
+
+} // namespace ProcessInterrupt
