@@ -113,7 +113,7 @@ qint64 NativeFile::WriteAt(const char* from, qint64 size, qint64 at)
         const DWORD wanted = DWORD(qMin(size - done, LargestTransfer));
         if (!WriteFile(Win32Handle(handle), from + done, wanted, &put, &where) || put == 0) {
             error = put == 0 && GetLastError() == ERROR_SUCCESS ? QStringLiteral("nothing written")
-                                                               : LastSystemError();
+                                                                : LastSystemError();
             return -1;
         }
         done += put;
@@ -156,11 +156,23 @@ bool NativeFile::CopyPermissionsFrom(const NativeFile&)
 
 bool NativeFile::Remove(const QString& path, QString* errorText)
 {
-    if (DeleteFileW(WidePath(path).c_str()))
+    const std::wstring wide = WidePath(path);
+    if (DeleteFileW(wide.c_str()))
         return true;
-    const DWORD code = GetLastError();
+    DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
         return true;
+    // As on POSIX, a file's own read-only mark does not keep it from being deleted.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) &&
+        SetFileAttributesW(wide.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY))) {
+        if (DeleteFileW(wide.c_str()))
+            return true;
+        code = GetLastError();
+        SetFileAttributesW(wide.c_str(), attributes);
+        SetLastError(code);
+    }
     if (errorText)
         *errorText = LastSystemError();
     return false;
@@ -188,9 +200,8 @@ bool NativeFile::FolderWritable(const QString& folder)
     const QString probe = folder + QStringLiteral("/.dxcc-credits-") +
                           QUuid::createUuid().toString(QUuid::WithoutBraces) +
                           QStringLiteral(".tmp");
-    const HANDLE file = CreateFileW(WidePath(probe).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                                    nullptr);
+    const HANDLE file = CreateFileW(WidePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(file);
@@ -202,5 +213,6 @@ bool NativeFile::SyncDescriptor(int descriptor)
     if (descriptor < 0)
         return false;
     const intptr_t file = _get_osfhandle(descriptor);
-    return file != intptr_t(INVALID_HANDLE_VALUE) && FlushFileBuffers(reinterpret_cast<HANDLE>(file));
+    return file != intptr_t(INVALID_HANDLE_VALUE) &&
+           FlushFileBuffers(reinterpret_cast<HANDLE>(file));
 }

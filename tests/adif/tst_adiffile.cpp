@@ -199,7 +199,7 @@ void TestAdifFile::load_data()
     QTest::newRow("no final line end") << "no-final-end.adi" << three;
     QTest::newRow("two final line ends")
         << "two-final-ends.adi" << QByteArrayList{"<EOH>", Record, Record, ""};
-    QTest::newRow("NUL ends the text") << "nul.adi" << three;
+    QTest::newRow("NUL ends the text") << "nul-byte.adi" << three;
     QTest::newRow("empty lines kept")
         << "empty-lines.adi" << QByteArrayList{"<EOH>", "", Record, "", "", Record};
     QTest::newRow("LF CR is two line ends")

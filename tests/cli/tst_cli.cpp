@@ -1,5 +1,6 @@
 #include "../reconcile/ReconcileTestSupport.h"
 #include "DownloadExpectations.h"
+#include "HostTool.h"
 #include "LogbookExport.h"
 #include "ProcessInterrupt.h"
 #include "SampleServerProcess.h"
@@ -65,8 +66,8 @@ class TestCli : public QObject
         if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
             return result;
         result.status = process.exitCode();
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
+        result.out = HostTool::ConsoleText(process.readAllStandardOutput());
+        result.err = HostTool::ConsoleText(process.readAllStandardError());
         return result;
     }
 
@@ -515,7 +516,7 @@ private slots:
             other.reset();
         }
         Result run = Finish(process);
-        run.out.prepend(out);
+        run.out.prepend(HostTool::ConsoleText(out));
         const QStringList opening = {"Writing credit data to the DxKeeper database...", "", "",
                                      LogbookLock::WaitingNotice()};
         QCOMPARE(run.OutLines().mid(0, opening.size()), opening);

@@ -4,6 +4,7 @@
 // (no CSVs, no big fixture).
 
 #include "CsvCells.h"
+#include "HostTool.h"
 #include "LogbookFixtures.h"
 
 #include "logbook/JetTableReader.h"
@@ -39,7 +40,7 @@ Run Execute(const QString& program, const QStringList& args)
 
 QString DumpTool()
 {
-    return QStringLiteral(DXCC_TOOLS_DIR "/logbook-dump/logbook-dump");
+    return QStringLiteral(DXCC_TOOLS_DIR "/logbook-dump/logbook-dump" DXCC_EXE_SUFFIX);
 }
 
 // mdb-export cannot tell the empty text from NULL (it prints both as its NULL mark) and writes
@@ -113,7 +114,8 @@ void TestDump::EqualsMdbExport()
 {
     QFETCH(QString, path);
     QFETCH(QString, csv);
-    const Run tables = Execute(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path});
+    const Run tables = Execute(HostTool::Program(QStringLiteral("mdb-tables")),
+                               {QStringLiteral("-1"), HostTool::Path(path)});
     QCOMPARE(tables.ExitCode, 0);
     const QStringList names = QString::fromUtf8(tables.Out).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!names.isEmpty());
@@ -123,10 +125,11 @@ void TestDump::EqualsMdbExport()
         const Run ours = Execute(DumpTool(), {path, table});
         QVERIFY2(ours.ExitCode == 0, ours.Err.constData());
         const QString format = QStringLiteral("%Y-%m-%d %H:%M:%S");
-        const Run theirs = Execute(QStringLiteral("mdb-export"),
-                                   {QStringLiteral("-0"), QStringLiteral("NULL"),
-                                    QStringLiteral("-D"), format, QStringLiteral("-T"), format,
-                                    QStringLiteral("-b"), QStringLiteral("hex"), path, table});
+        const Run theirs =
+            Execute(HostTool::Program(QStringLiteral("mdb-export")),
+                    {QStringLiteral("-0"), QStringLiteral("NULL"), QStringLiteral("-D"), format,
+                     QStringLiteral("-T"), format, QStringLiteral("-b"), QStringLiteral("hex"),
+                     HostTool::Path(path), table});
         QCOMPARE(theirs.ExitCode, 0);
         CsvReader readOurs(ours.Out), readTheirs(theirs.Out);
         CsvRow a, b, header;

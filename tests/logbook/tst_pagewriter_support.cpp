@@ -1,4 +1,5 @@
 #include "tst_pagewriter_support.h"
+#include "HostTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,16 +169,16 @@ QMap<QString, TableExport> ExportAll(const QString& path)
 {
     QMap<QString, TableExport> tables;
     const QStringList names =
-        QString::fromUtf8(
-            Run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), QStringLiteral("-S"), path}))
+        QString::fromUtf8(Run(HostTool::Program(QStringLiteral("mdb-tables")),
+                              {QStringLiteral("-1"), QStringLiteral("-S"), HostTool::Path(path)}))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& name : names) {
         const QByteArray csv =
-            Run(QStringLiteral("mdb-export"),
+            Run(HostTool::Program(QStringLiteral("mdb-export")),
                 {QStringLiteral("-Q"), QStringLiteral("-e"), QStringLiteral("-d"),
                  QStringLiteral("\t"), QStringLiteral("-0"), QStringLiteral("<NULL>"),
                  QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"),
-                 QStringLiteral("%Y-%m-%d %H:%M:%S"), path, name});
+                 QStringLiteral("%Y-%m-%d %H:%M:%S"), HostTool::Path(path), name});
         TableExport rows;
         for (const QString& line : QString::fromUtf8(csv).split(QLatin1Char('\n')))
             if (!line.isEmpty())
