@@ -4,7 +4,7 @@
 // credits on a fresh copy of the logbook and tells how many rows it moved to other pages (rows
 // that grew out of a full page) and how many pages it added. For reference it then does the
 // same two counts per credit with SQLite over the same rows, indexed on call, band, mode and
-// begin time.
+// begin time. Beside "Verify" it times the plan of what to submit of the same files.
 //
 // bench-reconcile CREDITS once|once-report [portable]: makes the same credit file (with
 // "portable", the copy where every tenth credit more carries a portable suffix), runs "Verify"
@@ -19,6 +19,7 @@
 #include "logbook/JetLogbookEngine.h"
 #include "logbook/JetTableInfo.h"
 #include "logbook/JetTableReader.h"
+#include "plan/SubmitPlan.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/MismatchReport.h"
 
@@ -270,6 +271,28 @@ int main(int argc, char* argv[])
                 << QString::number((with - without) / without * 100, 'f', 1) << " %), " << rows
                 << " rows\n";
         }
+    }
+    {
+        // The plan of what to submit beside "Verify" of the same files (with its report, as the
+        // window runs it): the best CPU times of seven runs of each, taken in turn.
+        double best[2] = {1e300, 1e300};
+        QByteArray summary;
+        for (int run = 0; run < 14; ++run) {
+            QuietReport report;
+            const double cpu = CpuSeconds();
+            if (run % 2 == 0) {
+                CreditReconciliation job(report);
+                job.ReconcileLogbook(credits, logbook, true);
+            } else {
+                SubmitPlan plan(report);
+                plan.PlanSubmissions(credits, logbook);
+                summary = plan.Summary();
+            }
+            best[run % 2] = std::min(best[run % 2], (CpuSeconds() - cpu) * 1000);
+        }
+        out << "program, plan beside Verify:    Verify " << QString::number(best[0], 'f', 1)
+            << " ms CPU, plan " << QString::number(best[1], 'f', 1) << " ms CPU ("
+            << QString::number(best[1] / best[0], 'f', 2) << " times)  (" << summary << ")\n";
     }
     {
         // "Write" on a fresh copy, so that it changes what a first run changes.
