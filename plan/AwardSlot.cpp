@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <tuple>
 
 namespace {
 
@@ -47,21 +46,18 @@ int AwardSlot::BandRank() const
 
 quint64 AwardSlot::Key() const
 {
-    // Award (5 bits), band (4 bits), mode group (2 bits), then the entity's 32 low bits.
-    const quint64 band = quint64(BandRank());
+    return Order();
+}
+
+quint64 AwardSlot::Order() const
+{
+    // Award (5 bits), the entity's 32 low bits, band (4 bits), mode group (2 bits).
     const quint64 group = ModeGroup.isEmpty()     ? 0
                           : ModeGroup == u"CW"    ? 1
                           : ModeGroup == u"Phone" ? 2
                                                   : 3;
-    return quint64(AwardIndex) << 38 | band << 34 | group << 32 | quint64(quint32(Entity));
-}
-
-bool AwardSlot::operator<(const AwardSlot& other) const
-{
-    const auto rank = [](const AwardSlot& slot) {
-        return std::make_tuple(slot.AwardIndex, slot.Entity, slot.BandRank(), slot.ModeGroup);
-    };
-    return rank(*this) < rank(other);
+    return quint64(AwardIndex) << 38 | quint64(quint32(Entity)) << 6 | quint64(BandRank()) << 2 |
+           group;
 }
 
 QString AwardModeGroup(const QString& mode)

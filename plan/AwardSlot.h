@@ -29,8 +29,9 @@ struct AwardSlot
     int BandRank() const;
     // Equal for equal slots, different otherwise.
     quint64 Key() const;
-    // Award, then entity, band (longest wave first) and mode group.
-    bool operator<(const AwardSlot& other) const;
+    // Award, then entity, band (longest wave first) and mode group, as one number.
+    quint64 Order() const;
+    bool operator<(const AwardSlot& other) const { return Order() < other.Order(); }
 };
 
 // The award's mode group of a mode: CW; Phone for voice and, as ARRL counts them for the Phone

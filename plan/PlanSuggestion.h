@@ -13,6 +13,7 @@ struct PlanQso
     qint64 Number = 0;               // QSO_Number; 0 when the logbook has none
     QString Call, Begin, Band, Mode; // Begin as "yyyy-MM-dd HH:mm:ss", empty when NULL
     bool Lotw = false;               // confirmed through LoTW; else by a card
+    QString EntityName;              // its Country
     QString ConfirmedBy() const { return Lotw ? QStringLiteral("LoTW") : QStringLiteral("card"); }
 };
 
@@ -24,6 +25,6 @@ struct PlanSuggestion
     AwardSlot Slot;
     QString EntityName; // the chosen QSO's Country
     PlanQso Chosen;
-    std::vector<PlanQso> Alternatives; // the next best, at most AlternativesShown
-    int OtherQsos = 0;                 // every other QSO that would fill the slot
+    std::vector<qint64> Alternatives; // QSO numbers of the next best, at most AlternativesShown
+    int OtherQsos = 0;                // every other QSO that would fill the slot
 };

@@ -1,5 +1,7 @@
 #include "plan/SubmitPlan.h"
 
+#include "plan/SlotCache.h"
+
 #include "adif/AdifFile.h"
 #include "adif/CodePage.h"
 #include "adif/CreditLineReader.h"
@@ -29,8 +31,9 @@ bool Is(const std::optional<QString>& value, char16_t status)
 {
     if (!value)
         return false;
-    const QString text = value->trimmed();
-    return text.size() == 1 && text.at(0).toUpper() == QChar(status);
+    const QStringView text = QStringView(*value).trimmed();
+    constexpr char16_t ToLower = u'a' - u'A';
+    return text.size() == 1 && (text.at(0) == status || text.at(0) == char16_t(status + ToLower));
 }
 
 QString Text(const std::optional<QString>& value)
@@ -40,7 +43,8 @@ QString Text(const std::optional<QString>& value)
 
 bool Satellite(const LogbookQso& qso)
 {
-    return qso.Propagation && qso.Propagation->trimmed().compare(u"SAT", Qt::CaseInsensitive) == 0;
+    return qso.Propagation &&
+           QStringView(*qso.Propagation).trimmed().compare(u"SAT", Qt::CaseInsensitive) == 0;
 }
 
 PlanQso PlanQsoOf(const LogbookQso& qso)
@@ -54,33 +58,71 @@ PlanQso PlanQsoOf(const LogbookQso& qso)
     planned.Band = Text(qso.Band);
     planned.Mode = Text(qso.Mode);
     planned.Lotw = Is(qso.LotwQslRcvd, u'Y');
+    planned.EntityName = Text(qso.Country).trimmed();
     return planned;
 }
 
-QString QsoText(const PlanQso& qso)
+// A log line in the program's code page; ASCII, the common case, is the same in all of them.
+QByteArray LogText(const QString& text)
 {
-    return QStringLiteral("QSO %1 %2 %3 %4 %5, %6")
-        .arg(qso.Number)
-        .arg(qso.Call, qso.Begin, qso.Band, qso.Mode, qso.ConfirmedBy());
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return ToAnsi(text);
+    return text.toLatin1();
 }
 
-QString SlotText(const PlanSuggestion& suggestion)
+void AppendQso(QString& text, const PlanQso& qso)
 {
-    QString text = QString::number(suggestion.Slot.Entity);
-    if (!suggestion.EntityName.isEmpty())
-        text += u' ' + suggestion.EntityName;
-    if (!suggestion.Slot.Band.isEmpty())
-        text += QStringLiteral(", ") + suggestion.Slot.Band;
-    if (!suggestion.Slot.ModeGroup.isEmpty())
-        text += QStringLiteral(", ") + suggestion.Slot.ModeGroup;
+    text += QStringLiteral("QSO ");
+    text += QString::number(qso.Number);
+    for (const QString* part : {&qso.Call, &qso.Begin, &qso.Band, &qso.Mode}) {
+        text += u' ';
+        text += *part;
+    }
+    text += QStringLiteral(", ");
+    text += qso.ConfirmedBy();
+}
+
+// "    230 Fed. Rep. of Germany, 40M: QSO 15 DL1ABC 2021-07-04 06:07:00 40m CW, LoTW (2 more:
+// QSO 12, QSO 11)"
+QString PlanLine(const PlanSuggestion& suggestion)
+{
+    constexpr qsizetype Room = 120;
+    QString text;
+    text.reserve(Room);
+    text += QStringLiteral("    ");
+    text += QString::number(suggestion.Slot.Entity);
+    if (!suggestion.EntityName.isEmpty()) {
+        text += u' ';
+        text += suggestion.EntityName;
+    }
+    for (const QString* part : {&suggestion.Slot.Band, &suggestion.Slot.ModeGroup})
+        if (!part->isEmpty()) {
+            text += QStringLiteral(", ");
+            text += *part;
+        }
+    text += QStringLiteral(": ");
+    AppendQso(text, suggestion.Chosen);
+    if (suggestion.OtherQsos > 0) {
+        text += QStringLiteral(" (");
+        text += QString::number(suggestion.OtherQsos);
+        text += QStringLiteral(" more: ");
+        for (std::size_t i = 0; i < suggestion.Alternatives.size(); ++i) {
+            if (i > 0)
+                text += QStringLiteral(", ");
+            text += QStringLiteral("QSO ");
+            text += QString::number(suggestion.Alternatives[i]);
+        }
+        text += u')';
+    }
     return text;
 }
 
 QString AlternativeNumbers(const PlanSuggestion& suggestion)
 {
     QStringList numbers;
-    for (const PlanQso& qso : suggestion.Alternatives)
-        numbers << QString::number(qso.Number);
+    for (const qint64 number : suggestion.Alternatives)
+        numbers << QString::number(number);
     return numbers.join(u' ');
 }
 
@@ -93,6 +135,7 @@ struct SubmitPlan::Run
     std::unique_ptr<ILogbook> logbook;
     std::vector<bool> credited;
     std::unordered_set<quint64> filled;
+    SlotCache slotCache;
 };
 
 SubmitPlan::SubmitPlan(IJobReport& report, std::unique_ptr<ILogbookEngine> engine)
@@ -159,9 +202,9 @@ void SubmitPlan::ReadCredits(Run& run, const QByteArrayList& lines, const QStrin
             continue;
         // The credit file carries no propagation: the matched QSO tells a satellite QSO.
         const bool satellite = matched && Satellite(qsos[*matched]);
-        for (const AwardSlot& slot :
-             SlotsOf(entity, FromAnsi(qsl.Band), FromAnsi(qsl.Mode), satellite))
-            run.filled.insert(slot.Key());
+        for (const auto& [slot, order] :
+             run.slotCache.Find(FromAnsi(qsl.Band), FromAnsi(qsl.Mode), satellite))
+            run.filled.insert(SlotCache::KeyWith(order, entity));
     }
 }
 
@@ -180,14 +223,14 @@ void SubmitPlan::Suggest(Run& run)
             ++withoutEntity;
             continue;
         }
-        for (const AwardSlot& slot :
-             SlotsOf(*qso.Dxcc, Text(qso.Band), Text(qso.Mode), Satellite(qso))) {
-            const quint64 key = slot.Key();
+        for (const auto& [slot, order] :
+             run.slotCache.Find(Text(qso.Band), Text(qso.Mode), Satellite(qso))) {
+            const quint64 key = SlotCache::KeyWith(order, *qso.Dxcc);
             if (run.filled.count(key))
                 continue;
             auto& entry = open[key];
             if (entry.second.empty())
-                entry.first = slot;
+                entry.first = SlotCache::With(slot, *qso.Dxcc);
             entry.second.push_back(at);
         }
     }
@@ -211,28 +254,35 @@ void SubmitPlan::Suggest(Run& run)
             return *x.QsoBegin < *y.QsoBegin;
         return a < b;
     };
-    std::unordered_set<std::size_t> chosen;
+    // The slots in the order of the plan: award, entity, band, mode group.
+    std::vector<std::pair<quint64, std::pair<AwardSlot, std::vector<std::size_t>>*>> ordered;
+    ordered.reserve(open.size());
+    for (auto& [key, entry] : open)
+        ordered.emplace_back(key, &entry); // the key is the slot's Order()
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A QSO chosen for several slots (entity, band, mode) is made into a PlanQso once.
+    std::unordered_map<std::size_t, PlanQso> plannedQsos;
     suggestions.clear();
-    suggestions.reserve(open.size());
-    for (auto& [key, entry] : open) {
-        std::vector<std::size_t>& candidates = entry.second;
+    suggestions.reserve(ordered.size());
+    for (const auto& [order, entry] : ordered) {
+        std::vector<std::size_t>& candidates = entry->second;
         const std::size_t shown =
             std::min(candidates.size(), PlanSuggestion::AlternativesShown + 1);
         std::partial_sort(candidates.begin(), candidates.begin() + qsizetype(shown),
                           candidates.end(), better);
-        PlanSuggestion suggestion;
-        suggestion.Slot = entry.first;
-        suggestion.EntityName = Text(qsos[candidates.front()].Country).trimmed();
-        suggestion.Chosen = PlanQsoOf(qsos[candidates.front()]);
+        PlanSuggestion& suggestion = suggestions.emplace_back();
+        suggestion.Slot = entry->first;
+        auto [planned, made] = plannedQsos.try_emplace(candidates.front());
+        if (made)
+            planned->second = PlanQsoOf(qsos[candidates.front()]);
+        suggestion.EntityName = planned->second.EntityName;
+        suggestion.Chosen = planned->second;
         for (std::size_t i = 1; i < shown; ++i)
-            suggestion.Alternatives.push_back(PlanQsoOf(qsos[candidates[i]]));
+            suggestion.Alternatives.push_back(qsos[candidates[i]].Number.value_or(0));
         suggestion.OtherQsos = int(candidates.size()) - 1;
-        chosen.insert(candidates.front());
-        suggestions.push_back(std::move(suggestion));
     }
-    std::sort(suggestions.begin(), suggestions.end(),
-              [](const PlanSuggestion& a, const PlanSuggestion& b) { return a.Slot < b.Slot; });
-    chosenQsos = int(chosen.size());
+    chosenQsos = int(plannedQsos.size());
 }
 
 void SubmitPlan::LogPlan()
@@ -244,14 +294,7 @@ void SubmitPlan::LogPlan()
             award = suggestion.Slot.AwardIndex;
             report.Log("  " + ToAnsi(suggestion.Slot.Award()));
         }
-        QString line = QStringLiteral("    ") + SlotText(suggestion) + QStringLiteral(": ") +
-                       QsoText(suggestion.Chosen);
-        if (suggestion.OtherQsos > 0)
-            line +=
-                QStringLiteral(" (%1 more: QSO %2)")
-                    .arg(suggestion.OtherQsos)
-                    .arg(AlternativeNumbers(suggestion).replace(u' ', QStringLiteral(", QSO ")));
-        report.Log(ToAnsi(line));
+        report.Log(LogText(PlanLine(suggestion)));
         switch (suggestion.Slot.SlotKind) {
         case AwardSlot::MixedSlot:
             ++entities;

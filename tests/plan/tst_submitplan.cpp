@@ -145,6 +145,9 @@ void TestSubmitPlan::fixtureReadsAsMade()
                  QString::fromLatin1(change.Value));
     QCOMPARE(table.Cell(QStringLiteral("16"), QStringLiteral("DXCCID")), QString());
     QCOMPARE(table.Cell(QStringLiteral("1"), QStringLiteral("DXCCID")), QStringLiteral("291"));
+    // The demo's copy (the plan screenshot's logbook) is this fixture, byte for byte.
+    QCOMPARE(ReadAll(QStringLiteral(DXCC_SOURCE_DIR "/tools/demo/plan-logbook.mdb")),
+             ReadAll(logbook));
 }
 
 void TestSubmitPlan::plan()

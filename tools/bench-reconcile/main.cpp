@@ -9,8 +9,9 @@
 // bench-reconcile CREDITS once|once-report [portable]: makes the same credit file (with
 // "portable", the copy where every tenth credit more carries a portable suffix), runs "Verify"
 // of the job alone once, without or with the report (then its rows and the SHA-256 of the
-// file), and ends. Meant for an instruction count of that one run, e.g.
-// valgrind --tool=callgrind --toggle-collect='CreditReconciliation::ReconcileLogbook*'.
+// file), and ends; once-plan runs the plan of what to submit once instead. Meant for an instruction
+// count of that one run, e.g. valgrind --tool=callgrind
+// --toggle-collect='CreditReconciliation::ReconcileLogbook*'.
 #include "adif/AdifFile.h"
 #include "adif/CreditLineReader.h"
 #include "adif/TQsl.h"
@@ -170,9 +171,10 @@ int main(int argc, char* argv[])
     const bool portableOnce = argc > 3 && QByteArray(argv[3]) == "portable";
     if (creditCount <= 0 ||
         (!once.isEmpty() && once != QStringLiteral("once") &&
-         once != QStringLiteral("once-report")) ||
+         once != QStringLiteral("once-report") && once != QStringLiteral("once-plan")) ||
         argc > 4 || (argc > 3 && !portableOnce)) {
-        std::fprintf(stderr, "usage: bench-reconcile [CREDITS [once|once-report [portable]]]\n");
+        std::fprintf(stderr,
+                     "usage: bench-reconcile [CREDITS [once|once-report|once-plan [portable]]]\n");
         return 2;
     }
 
@@ -208,6 +210,14 @@ int main(int argc, char* argv[])
     SaveAdifLines(portableOnce ? WithPortableCalls(lines) : lines, credits);
     out << rows.size() << " logbook rows, " << lines.size() - 1 << " credits\n";
 
+    if (once == QStringLiteral("once-plan")) {
+        QuietReport report;
+        SubmitPlan plan(report);
+        Stopwatch planned;
+        plan.PlanSubmissions(credits, logbook);
+        out << "program, plan once: " << planned.Report() << "  (" << plan.Summary() << ")\n";
+        return 0;
+    }
     if (!once.isEmpty()) {
         const bool withReport = once == QStringLiteral("once-report");
         QuietReport report;
