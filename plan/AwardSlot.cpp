@@ -44,11 +44,6 @@ int AwardSlot::BandRank() const
     return at < 0 ? int(AwardBands().size()) : int(at);
 }
 
-quint64 AwardSlot::Key() const
-{
-    return Order();
-}
-
 quint64 AwardSlot::Order() const
 {
     // Award (5 bits), the entity's 32 low bits, band (4 bits), mode group (2 bits).

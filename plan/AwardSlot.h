@@ -27,11 +27,9 @@ struct AwardSlot
     QString Award() const; // "DXCC-M", ...
     // The band's place among the award bands, longest wave first; past them without a band.
     int BandRank() const;
-    // Equal for equal slots, different otherwise.
-    quint64 Key() const;
-    // Award, then entity, band (longest wave first) and mode group, as one number.
+    // Award, then entity, band (longest wave first) and mode group, as one number: equal for
+    // equal slots, different otherwise.
     quint64 Order() const;
-    bool operator<(const AwardSlot& other) const { return Order() < other.Order(); }
 };
 
 // The award's mode group of a mode: CW; Phone for voice and, as ARRL counts them for the Phone

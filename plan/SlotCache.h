@@ -9,12 +9,12 @@
 #include <vector>
 
 // SlotsOf for many QSOs and credits: the slots of each band, mode and satellite flag are worked
-// out once (a logbook holds a handful of bands and modes), for entity 0; With() gives a slot's
-// Key() for another entity.
+// out once (a logbook holds a handful of bands and modes), for entity 0; KeyWith() gives a
+// slot's Order() for another entity, With() the slot.
 class SlotCache
 {
 public:
-    // The slots with their Order() (which is also their Key()).
+    // The slots with their Order().
     using Slots = std::vector<std::pair<AwardSlot, quint64>>;
 
     const Slots& Find(const QString& band, const QString& mode, bool satellite);
