@@ -160,6 +160,10 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         Refuse(QStringLiteral("--password-stdin is only for download."));
         return;
     }
+    if (parsed.job == CliOptions::Job::Plan && parsed.noReport) {
+        Refuse(QStringLiteral("--no-report is only for verify and write."));
+        return;
+    }
     if (parsed.job != CliOptions::Job::Download && parsed.everyPage) {
         Refuse(QStringLiteral("--full is only for download."));
         return;
