@@ -128,6 +128,22 @@ private slots:
         QVERIFY(!Plan()->isVisible());
     }
 
+    // A Verify while the plan is open makes the plan again: a credit for QSO 6 fills CW 291.
+    void madeAgainAfterVerify()
+    {
+        form->OpenPlan();
+        QVERIFY(Column(Model(), 4).contains(QStringLiteral("6")));
+        QFile credits(creditFile);
+        QVERIFY(credits.open(QIODevice::Append));
+        credits.write("<CALL:4>W1AW<QSO_DATE:8>20230115<TIME_ON:6>143000<BAND:3>20M<MODE:2>CW"
+                      "<DXCC:3>291<LOTW_QSL_RCVD:1>V<CREDIT_GRANTED:4>DXCC<EOR>\r\n");
+        credits.close();
+        form->ApplyEnablingRules();
+        VerifyButton(*form)->click();
+        QCOMPARE(errors, QStringList());
+        QVERIFY(!Column(Model(), 4).contains(QStringLiteral("6")));
+    }
+
     // Every control a screen reader reaches has a name.
     void accessibleNames()
     {
