@@ -113,6 +113,7 @@ private slots:
     void plan();
     void linkByHandCounts();
     void nothingToSubmit();
+    void unreadableRow();
     void errors();
 
 private:
@@ -236,6 +237,25 @@ void TestSubmitPlan::nothingToSubmit()
     QCOMPARE(ReadAll(plan.CsvPath()),
              QByteArray("award,entity,entity name,slot band,mode group,QSO,call,begin,band,mode,"
                         "confirmed by,alternatives\r\n"));
+}
+
+// A row libmdb cannot decode (QSO 23, the satellite QSO): counted in a warning, as Verify does,
+// and its slots are not suggested.
+void TestSubmitPlan::unreadableRow()
+{
+    const QString damaged = dir.filePath(QStringLiteral("damaged.mdb"));
+    QByteArray file = ReadAll(logbook);
+    const auto [page, row] = PlanFixture::Places(logbook).value(23);
+    DamageRow(file, page, row);
+    WriteAll(damaged, file);
+    RecordingReport report;
+    SubmitPlan plan(report);
+    plan.PlanSubmissions(credits, damaged);
+    QVERIFY(report.Lines().contains(
+        QStringLiteral("wrn: 1 QSOs of the logbook could not be read and were not compared.")));
+    for (const PlanSuggestion& s : plan.Suggestions())
+        QVERIFY(s.Chosen.Number != 23);
+    QCOMPARE(plan.Suggestions().size(), size_t(13)); // 17 less M, PH, 2 m and SAT of entity 29
 }
 
 void TestSubmitPlan::errors()
