@@ -2,6 +2,7 @@
 #include "app/TMainForm.h"
 
 #include "app/PaintPacer.h"
+#include "app/PlanWindow.h"
 #include "app/ReviewWindow.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
@@ -53,6 +54,8 @@ void TMainForm::ReconcileLogbook(bool CheckOnly)
     reconciliation->ReconcileLogbook(creditFileEdit->text(), logbookEdit->text(), CheckOnly);
     if (reviewWindow && reviewWindow->isVisible()) // shows the new report
         reviewWindow->Load(creditFileEdit->text(), logbookEdit->text(), userEdit->text());
+    if (planWindow && planWindow->isVisible()) // the plan of the files as they are now
+        planWindow->Load(creditFileEdit->text(), logbookEdit->text());
 }
 
 void TMainForm::Begin()

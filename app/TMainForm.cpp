@@ -2,6 +2,7 @@
 
 #include "adif/CodePage.h"
 #include "app/PaintPacer.h"
+#include "app/PlanWindow.h"
 #include "app/ReviewWindow.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
@@ -197,6 +198,8 @@ void TMainForm::BuildControls()
     reviewAction =
         reconcileMenu->addAction(QStringLiteral("Review the credits that need a look..."));
     reviewAction->setObjectName(QStringLiteral("ReviewCredits"));
+    planAction = reconcileMenu->addAction(QStringLiteral("Plan what to submit..."));
+    planAction->setObjectName(QStringLiteral("PlanSubmissions"));
     for (QPushButton* button : {verifyButton, writeButton}) {
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(
@@ -205,6 +208,7 @@ void TMainForm::BuildControls()
     }
     connect(reviewAction, &QAction::triggered, this,
             [this] { RunGuarded([this] { OpenReview(); }); });
+    connect(planAction, &QAction::triggered, this, [this] { RunGuarded([this] { OpenPlan(); }); });
 
     logView = new QPlainTextEdit(this);
     logView->setObjectName(QStringLiteral("RichEdit1"));
@@ -405,6 +409,16 @@ void TMainForm::OpenReview()
     reviewWindow->show();
     reviewWindow->raise();
     reviewWindow->activateWindow();
+}
+
+void TMainForm::OpenPlan()
+{
+    if (!planWindow)
+        planWindow = new PlanWindow(this);
+    planWindow->Load(creditFileEdit->text(), logbookEdit->text());
+    planWindow->show();
+    planWindow->raise();
+    planWindow->activateWindow();
 }
 
 QStringList TMainForm::LogLines() const

@@ -23,6 +23,7 @@ class CreditDownload;
 class PaintPacer;
 class CreditReconciliation;
 class IPageLoader;
+class PlanWindow;
 class ReviewWindow;
 
 // The program's one window: its fields, buttons, log pane and progress bar. The buttons start
@@ -62,6 +63,9 @@ public:
     // Opens the review of the credits that need a look, read again from the report of the
     // credit file and logbook in the fields.
     void OpenReview();
+    // Opens the plan of what to submit, made again from the credit file and logbook in the
+    // fields.
+    void OpenPlan();
 
     // Loads the download's pages through another loader from now on (tests serve pages from
     // memory).
@@ -121,6 +125,8 @@ private:
     QMenu* reconcileMenu = nullptr; // the context menu of Verify and Write
     QAction* reviewAction = nullptr;
     ReviewWindow* reviewWindow = nullptr; // made when first opened
+    QAction* planAction = nullptr;
+    PlanWindow* planWindow = nullptr; // made when first opened
     QPlainTextEdit* logView = nullptr;
     QProgressBar* progressBar = nullptr;
 

@@ -10,6 +10,7 @@ struct CliOptions
         Download,
         Verify,
         Write,
+        Plan,  // what to submit: the confirmed QSOs that would add credits
         Link,  // a credit to a QSO by hand
         Unlink // a credit's link made by hand
     };
@@ -20,9 +21,9 @@ struct CliOptions
     QString logbook;
     QString user;
     bool passwordStdin = false;
-    bool everyPage = false; // --full: every detail page again, also those read before
-    bool noReport = false; // verify and write without the report of the credits that need a look
-    bool noLinks = false;  // verify and write without the credits linked by hand
+    bool everyPage = false;   // --full: every detail page again, also those read before
+    bool noReport = false;    // verify and write without the report of the credits that need a look
+    bool noLinks = false;     // verify and write without the credits linked by hand
     qsizetype creditLine = 0; // link and unlink: the credit's line in the credit file
     qint64 qsoNumber = 0;     // link: the QSO's number in the logbook
 };

@@ -52,10 +52,13 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         "Exit status: 0 when the job ran to its end, 1 when it ended by an error, 2 for wrong "
         "usage, 3 when a download ran to its end but credit lists or detail pages could not be "
         "read (the credit file holds what was read; run download again)."));
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("download, verify, write, link LINE QSO_NUMBER "
-                                                "(the credit on that line of the credit file to "
-                                                "that QSO of the logbook) or unlink LINE"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("download, verify, write, plan (the confirmed QSOs no credit "
+                       "matches that would add credits), link LINE "
+                       "QSO_NUMBER "
+                       "(the credit on that line of the credit file to "
+                       "that QSO of the logbook) or unlink LINE"));
     const QCommandLineOption settings(
         QStringLiteral("settings"),
         QStringLiteral("The settings file (default: the one the window uses, %1).")
@@ -86,7 +89,7 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
                        "(<credit file>-mismatches.csv)."));
     const QCommandLineOption noLinks(
         QStringLiteral("no-links"),
-        QStringLiteral("Verify and write: leave out the credits linked by hand "
+        QStringLiteral("Verify, write and plan: leave out the credits linked by hand "
                        "(<credit file>-links.csv)."));
     parser.addOptions(
         {settings, creditFile, logbook, user, passwordStdin, full, noReport, noLinks});
@@ -108,7 +111,7 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
-        Refuse(QStringLiteral("No command given: download, verify, write, link or unlink."));
+        Refuse(QStringLiteral("No command given: download, verify, write, plan, link or unlink."));
         return;
     }
     const QString& command = words.first();
@@ -132,6 +135,8 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         parsed.job = CliOptions::Job::Verify;
     else if (command == QLatin1String("write"))
         parsed.job = CliOptions::Job::Write;
+    else if (command == QLatin1String("plan"))
+        parsed.job = CliOptions::Job::Plan;
     else if (command == QLatin1String("link"))
         parsed.job = CliOptions::Job::Link;
     else if (command == QLatin1String("unlink"))
@@ -153,6 +158,10 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         return;
     if (parsed.job != CliOptions::Job::Download && parsed.passwordStdin) {
         Refuse(QStringLiteral("--password-stdin is only for download."));
+        return;
+    }
+    if (parsed.job == CliOptions::Job::Plan && parsed.noReport) {
+        Refuse(QStringLiteral("--no-report is only for verify and write."));
         return;
     }
     if (parsed.job != CliOptions::Job::Download && parsed.everyPage) {

@@ -7,12 +7,13 @@
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
 #include "lotw/PageLoader.h"
+#include "plan/SubmitPlan.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/ReconcileSettings.h"
 #include "settings/FileTest.h"
 #include "settings/IniFile.h"
-#include "settings/SettingsLocation.h"
 #include "settings/SecretStore.h"
+#include "settings/SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,8 @@ int CommandLineJob::Run()
             CheckFiles(options.job == CliOptions::Job::Link);
             return RunLinkCommand(options, out);
         }
+        if (options.job == CliOptions::Job::Plan)
+            return Plan();
         return options.job == CliOptions::Job::Download
                    ? Download()
                    : Reconcile(options.job == CliOptions::Job::Verify);
@@ -166,6 +169,22 @@ int CommandLineJob::Reconcile(bool checkOnly)
     reconciliation.SetLogbookWaitMsPerSecond(LogbookWaitMsPerSecondSetting(options.settingsPath));
     reconciliation.ReconcileLogbook(options.creditFile, options.logbook, checkOnly);
     if (reconciliation.Aborted())
+        return Fail(QStringLiteral("Interrupted"));
+    return 0;
+}
+
+int CommandLineJob::Plan()
+{
+    CheckFiles(true);
+    ConsoleReport report(out, err, false);
+    InterruptSignal interrupt;
+    report.Interrupted = [] { return InterruptSignal::Raised(); };
+    SubmitPlan plan(report);
+    plan.SetUseLinks(!options.noLinks);
+    plan.SetLogbookWaitMs(LogbookWait::DefaultSeconds *
+                          LogbookWaitMsPerSecondSetting(options.settingsPath));
+    plan.PlanSubmissions(options.creditFile, options.logbook);
+    if (plan.Aborted())
         return Fail(QStringLiteral("Interrupted"));
     return 0;
 }

@@ -23,6 +23,7 @@ private:
     QString Password() const;
     int Download();
     int Reconcile(bool checkOnly);
+    int Plan();
     // The credit file, and with logbookToo the logbook, must exist.
     void CheckFiles(bool logbookToo) const;
     int Fail(const QString& message) const;

@@ -32,6 +32,10 @@ public:
                           const QByteArray& mode) = 0;
     virtual int CountQsos(const QByteArray& call, const QByteArray& band, const QByteArray& mode,
                           double start, double end) = 0;
+    // The positions in Qsos() of the rows CountQsos counts (window optional), ascending.
+    virtual std::vector<std::size_t> FindQsos(const QByteArray& call, const QByteArray& band,
+                                              const QByteArray& mode,
+                                              std::optional<std::pair<double, double>> window) = 0;
     // Sets the column to "V" on the rows meeting the same conditions (window optional).
     virtual void SetConfirmed(StatusColumn column, const QByteArray& call, const QByteArray& band,
                               const QByteArray& mode,

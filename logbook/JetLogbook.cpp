@@ -63,6 +63,13 @@ int JetLogbook::CountQsos(const QByteArray& call, const QByteArray& band, const 
     return Index.Count(FromAnsi(call), FromAnsi(band), FromAnsi(mode), start, end);
 }
 
+std::vector<std::size_t> JetLogbook::FindQsos(const QByteArray& call, const QByteArray& band,
+                                              const QByteArray& mode,
+                                              std::optional<std::pair<double, double>> window)
+{
+    return Index.Find(FromAnsi(call), FromAnsi(band), FromAnsi(mode), window);
+}
+
 void JetLogbook::SetConfirmed(StatusColumn column, const QByteArray& call, const QByteArray& band,
                               const QByteArray& mode,
                               std::optional<std::pair<double, double>> window)

@@ -28,6 +28,9 @@ public:
     int CountQsos(const QByteArray& call, const QByteArray& band, const QByteArray& mode) override;
     int CountQsos(const QByteArray& call, const QByteArray& band, const QByteArray& mode,
                   double start, double end) override;
+    std::vector<std::size_t> FindQsos(const QByteArray& call, const QByteArray& band,
+                                      const QByteArray& mode,
+                                      std::optional<std::pair<double, double>> window) override;
     void SetConfirmed(StatusColumn column, const QByteArray& call, const QByteArray& band,
                       const QByteArray& mode,
                       std::optional<std::pair<double, double>> window) override;

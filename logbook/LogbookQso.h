@@ -16,6 +16,9 @@ struct LogbookQso
     // the column.
     std::optional<qint64> Number, Dxcc;
     std::optional<QString> StationCallsign;
+    // Country (the entity's name) and Propagation ("SAT" for a satellite QSO), for the plan of
+    // what to submit; nullopt when NULL or when the table lacks the column.
+    std::optional<QString> Country, Propagation;
     quint32 Page = 0; // data page where the row's data lies
     quint16 Row = 0;  // row number on that page
 };

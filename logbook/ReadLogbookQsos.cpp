@@ -82,8 +82,9 @@ std::vector<LogbookQso> ReadLogbookQsos(const QString& path, std::vector<JetRowA
                                         bool* stationColumn)
 {
     JetTableReader reader(path, QStringLiteral("QSOs"));
-    // Call, Band, Mode, QSL_Rcvd, APP_DXKeeper_LotW_QSL_RCVD, Station_Callsign.
-    auto columns = std::make_unique<std::array<TextColumn, 6>>();
+    // Call, Band, Mode, QSL_Rcvd, APP_DXKeeper_LotW_QSL_RCVD, Station_Callsign, Country,
+    // Propagation.
+    auto columns = std::make_unique<std::array<TextColumn, 8>>();
     auto textColumn = [&](TextColumn& text, const char* name) {
         text.Index = reader.RequireColumn(QString::fromLatin1(name));
         const JetType type = reader.Columns()[size_t(text.Index)].Type;
@@ -92,7 +93,7 @@ std::vector<LogbookQso> ReadLogbookQsos(const QString& path, std::vector<JetRowA
                      .arg(reader.Columns()[size_t(text.Index)].Name, reader.TableName(), path));
         text.Cached = type == JetType::Text;
     };
-    auto& [call, band, mode, qslRcvd, lotwRcvd, station] = *columns;
+    auto& [call, band, mode, qslRcvd, lotwRcvd, station, country, propagation] = *columns;
     textColumn(call, "Call");
     textColumn(band, "Band");
     textColumn(mode, "Mode");
@@ -120,10 +121,16 @@ std::vector<LogbookQso> ReadLogbookQsos(const QString& path, std::vector<JetRowA
     };
     IntegerColumn number = integerColumn("QSO_Number");
     IntegerColumn dxcc = integerColumn("DXCCID");
-    station.Index = optionalColumn("Station_Callsign", {JetType::Text, JetType::Memo});
-    station.Cached =
-        station.Index >= 0 && reader.Columns()[size_t(station.Index)].Type == JetType::Text;
+    const auto optionalText = [&](TextColumn& text, const char* name) {
+        text.Index = optionalColumn(name, {JetType::Text, JetType::Memo});
+        text.Cached = text.Index >= 0 && reader.Columns()[size_t(text.Index)].Type == JetType::Text;
+    };
+    optionalText(station, "Station_Callsign");
     station.Repeats = true; // most rows, if not all, carry the logbook's own call
+    // The plan of what to submit names the entity and looks for satellite QSOs.
+    optionalText(country, "Country");
+    optionalText(propagation, "Propagation");
+    propagation.Repeats = true; // mostly NULL or one value
 
     // The columns whose bytes in the row are taken at once for each row.
     std::vector<int> byteColumns;
@@ -158,6 +165,10 @@ std::vector<LogbookQso> ReadLogbookQsos(const QString& path, std::vector<JetRowA
         dxcc.Read(reader, rowBytes, qso.Dxcc);
         if (station.Index >= 0)
             station.Read(reader, rowBytes, qso.StationCallsign);
+        if (country.Index >= 0)
+            country.Read(reader, rowBytes, qso.Country);
+        if (propagation.Index >= 0)
+            propagation.Read(reader, rowBytes, qso.Propagation);
         qso.Page = reader.Page();
         qso.Row = reader.Row();
     }

@@ -8,6 +8,7 @@
 #include "logbook/ILogbook.h"
 #include "logbook/JetLogbookEngine.h"
 #include "logbook/LogbookLock.h"
+#include "reconcile/CreditMatch.h"
 #include "reconcile/CreditWindow.h"
 #include "reconcile/HandLinks.h"
 #include "reconcile/MismatchReport.h"
@@ -201,25 +202,27 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
             ++creditsMatched;
             continue;
         }
-        if (first == 1) {
+        const CreditMatch match = MatchCredit(
+            first, [&] { return logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode); });
+        switch (match.Outcome) {
+        case CreditMatch::InWindow:
             ++creditsMatched;
-        } else if (first >= 2) {
+            break;
+        case CreditMatch::Ambiguous:
             Finding("ERR: " + QByteArray::number(first) + " QSO in log: ", line, qsl, i + 1);
             continue;
-        } else {
-            const int second = logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode);
-            if (second == 0) {
-                Finding("ERR: Not in log:   ", line, qsl, i + 1);
-                continue;
-            }
-            if (second >= 2) {
-                Finding("ERR: Wrong date:   ", line, qsl, i + 1);
-                continue;
-            }
+        case CreditMatch::NotInLog:
+            Finding("ERR: Not in log:   ", line, qsl, i + 1);
+            continue;
+        case CreditMatch::WrongDateAmbiguous:
+            Finding("ERR: Wrong date:   ", line, qsl, i + 1);
+            continue;
+        case CreditMatch::WrongDate:
             Finding("wrn: Wrong date:   ", line, qsl, i + 1);
             ++creditsMatched;
             ++warnings;
             window.reset(); // the one QSO of that call, band and mode is marked all the same
+            break;
         }
 
         if (!CheckOnly)

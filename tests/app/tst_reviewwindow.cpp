@@ -156,7 +156,8 @@ private slots:
         QMenu* menu = OpenMenu(Part<QPushButton>(*form, qPrintable(button)));
         QVERIFY(menu);
         auto* action = form->findChild<QAction*>("ReviewCredits");
-        QCOMPARE(menu->actions(), QList<QAction*>{action});
+        QCOMPARE(menu->actions(),
+                 (QList<QAction*>{action, form->findChild<QAction*>("PlanSubmissions")}));
         QCOMPARE(action->text(), QStringLiteral("Review the credits that need a look..."));
         action->trigger();
         menu->hide();

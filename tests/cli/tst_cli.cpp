@@ -1,3 +1,4 @@
+#include "../plan/PlanFixture.h"
 #include "../reconcile/ReconcileTestSupport.h"
 #include "DownloadExpectations.h"
 #include "HostTool.h"
@@ -409,6 +410,9 @@ private slots:
         QTest::newRow("logbook not found")
             << QStringList{"write", "--settings", "%D/cli.ini", "--logbook", "%D/none.mdb"} << 1
             << "Logbook not found: %D/none.mdb\n";
+        QTest::newRow("plan: logbook not found")
+            << QStringList{"plan", "--settings", "%D/cli.ini", "--logbook", "%D/none.mdb"} << 1
+            << "Logbook not found: %D/none.mdb\n";
         QTest::newRow("no logbook")
             << QStringList{"write", "--settings", "%D/cli.ini"} << 1
             << "No logbook: give --logbook or set LogbookFile in the settings file.\n";
@@ -445,6 +449,46 @@ private slots:
             QCOMPARE(QString::fromUtf8(run.err), QString(err).replace("%D", dir->path()));
         QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(Bytes(ini), settingsBefore);
+    }
+
+    // plan: the log of the plan, its summary and file, exit status 0 also with nothing to submit.
+    void plan()
+    {
+        const QString logbook = PlanFixture::Make(*dir);
+        WriteCredits("credits.adi", {"<CALL:4>W1AW<QSO_DATE:8>20230115<TIME_ON:6>000000<BAND:3>"
+                                     "20M<MODE:3>SSB<DXCC:3>291<LOTW_QSL_RCVD:1>V"
+                                     "<CREDIT_GRANTED:4>DXCC<EOR>"});
+        const QString ini = Settings({"AdifFile=" + Path("credits.adi"), "LogbookFile=" + logbook});
+        const QByteArray before = Bytes(logbook);
+        const Result run = Run({"plan", "--settings", ini});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QByteArray());
+        const QStringList lines = run.OutLines();
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{"Looking for confirmed QSOs of the DxKeeper database that would add "
+                              "credits...",
+                              "", "",
+                              "wrn: 2 confirmed QSOs have no DXCC entity (DXCCID) and were not "
+                              "planned."}));
+        QCOMPARE(lines.value(4), QStringLiteral("  DXCC-M"));
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 (QStringList{"8 QSOs confirmed but not credited would add 25 credits: 5 new "
+                              "entities, 7 band slots, 6 mode slots, 6 Challenge slots.",
+                              "The plan: " + Path("credits-to-submit.csv")}));
+        QCOMPARE(Bytes(Path("credits-to-submit.csv")).count("\r\n"), 26);
+        QCOMPARE(Bytes(logbook), before);
+
+        // The small fixture's confirmed QSOs have no DXCCID: nothing to submit is no error.
+        QFile empty(Path("empty.adi"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.write("<EOH>\r\n");
+        empty.close();
+        const Result none = Run({"plan", "--settings", ini, "--credit-file", Path("empty.adi"),
+                                 "--logbook", LogbookCopy("small.mdb")});
+        QCOMPARE(none.status, 0);
+        QCOMPARE(none.OutLines().mid(none.OutLines().size() - 2, 1),
+                 QStringList{"Nothing to submit: every confirmed QSO is credited or fills no new "
+                             "slot."});
     }
 
     // Two `write` runs on one logbook, started together, each with half of the credits: one

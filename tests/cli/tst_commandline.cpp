@@ -58,6 +58,9 @@ private slots:
         QTest::newRow("every page again")
             << QStringList{"download", "--full"} << "download"
             << QStringList{DefaultSettings, "0", "", "", "", "0", "1"};
+        QTest::newRow("plan, as verify")
+            << QStringList{"plan", "--credit-file", "c.adi", "--logbook", "l.mdb", "--no-links"}
+            << "plan" << QStringList{DefaultSettings, "0", "c.adi", "l.mdb", "", "0", "0"};
     }
 
     void options()
@@ -68,7 +71,7 @@ private slots:
         const CommandLine line(QStringList{"dxcc-credits"} + arguments, DefaultSettings);
         QVERIFY2(line.Options().has_value(), qPrintable(line.Output()));
         const CliOptions& o = *line.Options();
-        const QStringList jobs{"download", "verify", "write"};
+        const QStringList jobs{"download", "verify", "write", "plan"};
         QCOMPARE(jobs.value(int(o.job)), job);
         QCOMPARE(
             QStringList({o.settingsPath, QString::number(o.settingsGiven), o.creditFile, o.logbook,
@@ -94,6 +97,8 @@ private slots:
         QTest::newRow("password option of a check")
             << QStringList{"verify", "--password-stdin"} << 2
             << "--password-stdin is only for download.";
+        QTest::newRow("report option of the plan")
+            << QStringList{"plan", "--no-report"} << 2 << "--no-report is only for verify and write.";
         QTest::newRow("full download option of a check")
             << QStringList{"write", "--full"} << 2 << "--full is only for download.";
         QTest::newRow("password as an argument")

@@ -4,13 +4,14 @@
 // credits on a fresh copy of the logbook and tells how many rows it moved to other pages (rows
 // that grew out of a full page) and how many pages it added. For reference it then does the
 // same two counts per credit with SQLite over the same rows, indexed on call, band, mode and
-// begin time.
+// begin time. Beside "Verify" it times the plan of what to submit of the same files.
 //
 // bench-reconcile CREDITS once|once-report [portable]: makes the same credit file (with
 // "portable", the copy where every tenth credit more carries a portable suffix), runs "Verify"
 // of the job alone once, without or with the report (then its rows and the SHA-256 of the
-// file), and ends. Meant for an instruction count of that one run, e.g.
-// valgrind --tool=callgrind --toggle-collect='CreditReconciliation::ReconcileLogbook*'.
+// file), and ends; once-plan runs the plan of what to submit once instead. Meant for an instruction
+// count of that one run, e.g. valgrind --tool=callgrind
+// --toggle-collect='CreditReconciliation::ReconcileLogbook*'.
 #include "adif/AdifFile.h"
 #include "adif/CreditLineReader.h"
 #include "adif/TQsl.h"
@@ -19,6 +20,7 @@
 #include "logbook/JetLogbookEngine.h"
 #include "logbook/JetTableInfo.h"
 #include "logbook/JetTableReader.h"
+#include "plan/SubmitPlan.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/MismatchReport.h"
 
@@ -169,9 +171,10 @@ int main(int argc, char* argv[])
     const bool portableOnce = argc > 3 && QByteArray(argv[3]) == "portable";
     if (creditCount <= 0 ||
         (!once.isEmpty() && once != QStringLiteral("once") &&
-         once != QStringLiteral("once-report")) ||
+         once != QStringLiteral("once-report") && once != QStringLiteral("once-plan")) ||
         argc > 4 || (argc > 3 && !portableOnce)) {
-        std::fprintf(stderr, "usage: bench-reconcile [CREDITS [once|once-report [portable]]]\n");
+        std::fprintf(stderr,
+                     "usage: bench-reconcile [CREDITS [once|once-report|once-plan [portable]]]\n");
         return 2;
     }
 
@@ -207,6 +210,14 @@ int main(int argc, char* argv[])
     SaveAdifLines(portableOnce ? WithPortableCalls(lines) : lines, credits);
     out << rows.size() << " logbook rows, " << lines.size() - 1 << " credits\n";
 
+    if (once == QStringLiteral("once-plan")) {
+        QuietReport report;
+        SubmitPlan plan(report);
+        Stopwatch planned;
+        plan.PlanSubmissions(credits, logbook);
+        out << "program, plan once: " << planned.Report() << "  (" << plan.Summary() << ")\n";
+        return 0;
+    }
     if (!once.isEmpty()) {
         const bool withReport = once == QStringLiteral("once-report");
         QuietReport report;
@@ -270,6 +281,28 @@ int main(int argc, char* argv[])
                 << QString::number((with - without) / without * 100, 'f', 1) << " %), " << rows
                 << " rows\n";
         }
+    }
+    {
+        // The plan of what to submit beside "Verify" of the same files (with its report, as the
+        // window runs it): the best CPU times of seven runs of each, taken in turn.
+        double best[2] = {1e300, 1e300};
+        QByteArray summary;
+        for (int run = 0; run < 14; ++run) {
+            QuietReport report;
+            const double cpu = CpuSeconds();
+            if (run % 2 == 0) {
+                CreditReconciliation job(report);
+                job.ReconcileLogbook(credits, logbook, true);
+            } else {
+                SubmitPlan plan(report);
+                plan.PlanSubmissions(credits, logbook);
+                summary = plan.Summary();
+            }
+            best[run % 2] = std::min(best[run % 2], (CpuSeconds() - cpu) * 1000);
+        }
+        out << "program, plan beside Verify:    Verify " << QString::number(best[0], 'f', 1)
+            << " ms CPU, plan " << QString::number(best[1], 'f', 1) << " ms CPU ("
+            << QString::number(best[1] / best[0], 'f', 2) << " times)  (" << summary << ")\n";
     }
     {
         // "Write" on a fresh copy, so that it changes what a first run changes.

@@ -3,6 +3,8 @@
 // Given a credit file and a logbook too, it renders the main window after a Verify of copies of
 // them, and the review of the credits that need a look to a second file:
 //   QT_QPA_PLATFORM=offscreen render-window window.png review.png CREDITS.adi LOGBOOK.mdb
+// and, with a sixth argument, the plan of what to submit of the same copies:
+//   QT_QPA_PLATFORM=offscreen render-window window.png review.png CREDITS LOGBOOK plan.png
 #include "app/TMainForm.h"
 
 #include <QAbstractItemModel>
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int MainOnly = 2;
 constexpr int WithReview = 5;
+constexpr int WithPlan = 6;
 
 bool Save(QWidget& window, const char* path)
 {
@@ -45,9 +48,9 @@ bool CopyWritable(const QString& from, const QString& to)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != MainOnly && argc != WithReview) {
-        QTextStream(stderr)
-            << "usage: render-window OUTPUT.png [REVIEW.png CREDITS.adi LOGBOOK.mdb]\n";
+    if (argc != MainOnly && argc != WithReview && argc != WithPlan) {
+        QTextStream(stderr) << "usage: render-window OUTPUT.png [REVIEW.png CREDITS.adi "
+                               "LOGBOOK.mdb [PLAN.png]]\n";
         return 2;
     }
     QTemporaryDir dir; // keeps the window's settings away from the real ones
@@ -102,5 +105,12 @@ int main(int argc, char* argv[])
     }
     table->selectRow(best);
     table->resizeColumnsToContents();
-    return Save(*review, argv[2]) ? 0 : 1;
+    if (!Save(*review, argv[2]))
+        return 1;
+    if (argc != WithPlan)
+        return 0;
+    review->hide();
+    form.OpenPlan();
+    auto* plan = form.findChild<QWidget*>(QStringLiteral("PlanWindow"));
+    return Save(*plan, argv[5]) ? 0 : 1;
 }

@@ -1,0 +1,170 @@
+#include "app/PlanWindow.h"
+
+#include "adif/CodePage.h"
+#include "jobreport/IJobReport.h"
+#include "plan/PlanFilterModel.h"
+#include "plan/PlanTableModel.h"
+#include "plan/SubmitPlan.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString AllAwards = QStringLiteral("All awards");
+constexpr int RowPadding = 6; // pixels of a table row beyond its text
+
+// Keeps the warnings of a plan; the window shows them beside the summary.
+class WarningReport : public IJobReport
+{
+public:
+    QStringList Warnings;
+    void Log(const QByteArray& text) override
+    {
+        if (text.startsWith("wrn: "))
+            Warnings << FromAnsi(text);
+    }
+    void Progress(int, int) override {}
+};
+
+} // namespace
+
+PlanWindow::PlanWindow(QWidget* parent)
+    : QDialog(parent), OpenUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+{
+    BuildControls();
+}
+
+PlanWindow::~PlanWindow() = default;
+
+void PlanWindow::BuildControls()
+{
+    setObjectName(QStringLiteral("PlanWindow"));
+    setWindowTitle(QStringLiteral("What to submit"));
+    setModal(false);
+    resize(900, 480);
+
+    summary = new QLabel(this);
+    summary->setObjectName(QStringLiteral("PlanSummary"));
+    summary->setWordWrap(true);
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* filterLabel = new QLabel(QStringLiteral("&Award:"), this);
+    awardFilter = new QComboBox(this);
+    awardFilter->setObjectName(QStringLiteral("AwardFilter"));
+    awardFilter->setAccessibleName(QStringLiteral("Show the suggestions for this award"));
+    filterLabel->setBuddy(awardFilter);
+
+    plan = new PlanTableModel(this);
+    filter = new PlanFilterModel(*plan, this);
+    planView = new QTableView(this);
+    planView->setObjectName(QStringLiteral("PlanTable"));
+    planView->setAccessibleName(QStringLiteral("Confirmed QSOs that would add credits"));
+    planView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    planView->setSelectionMode(QAbstractItemView::SingleSelection);
+    planView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    planView->setTabKeyNavigation(false); // Tab goes on to the next control
+    planView->verticalHeader()->hide();
+    planView->verticalHeader()->setDefaultSectionSize(planView->fontMetrics().height() +
+                                                      RowPadding);
+    planView->horizontalHeader()->setStretchLastSection(true);
+    planView->setWordWrap(false);
+    planView->setModel(filter);
+    planView->setSortingEnabled(true);
+    planView->sortByColumn(PlanTableModel::Award, Qt::AscendingOrder);
+
+    status = new QLabel(this);
+    status->setObjectName(QStringLiteral("PlanStatus"));
+    status->setWordWrap(true);
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    openButton = new QPushButton(QStringLiteral("&Open in a spreadsheet"), this);
+    openButton->setObjectName(QStringLiteral("OpenPlanButton"));
+    openButton->setAccessibleName(QStringLiteral("Open in a spreadsheet"));
+    openButton->setAutoDefault(false);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("CloseButton"));
+    closeButton->setAccessibleName(QStringLiteral("Close"));
+    closeButton->setAutoDefault(false);
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(awardFilter, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(openButton);
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summary);
+    layout->addLayout(filterRow);
+    layout->addWidget(planView, 1);
+    layout->addWidget(status);
+    layout->addLayout(buttons);
+
+    setTabOrder(awardFilter, planView);
+    setTabOrder(planView, openButton);
+    setTabOrder(openButton, closeButton);
+
+    connect(awardFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        filter->SetAward(index <= 0 ? QString() : awardFilter->itemText(index));
+        if (filter->rowCount() > 0)
+            planView->selectRow(0);
+    });
+    connect(openButton, &QPushButton::clicked, this, [this] { OpenPlan(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void PlanWindow::Load(const QString& creditFile, const QString& logbook)
+{
+    status->clear();
+    csvPath.clear();
+    WarningReport report;
+    SubmitPlan submitPlan(report);
+    submitPlan.SetLogbookWaitMs(0); // a Write running elsewhere would keep the window waiting
+    QString text;
+    try {
+        submitPlan.PlanSubmissions(creditFile, logbook);
+        csvPath = submitPlan.CsvPath();
+        text = FromAnsi(submitPlan.Summary());
+        if (!report.Warnings.isEmpty())
+            text += u' ' + report.Warnings.join(u' ');
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    }
+    summary->setText(text);
+    summary->setAccessibleName(text);
+    plan->SetSuggestions(submitPlan.Suggestions());
+    const QSignalBlocker quiet(awardFilter);
+    awardFilter->clear();
+    awardFilter->addItem(AllAwards);
+    awardFilter->addItems(filter->Awards());
+    filter->SetAward(QString());
+    openButton->setEnabled(!csvPath.isEmpty());
+    planView->resizeColumnsToContents();
+    if (filter->rowCount() > 0)
+        planView->selectRow(0);
+    planView->setFocus();
+}
+
+void PlanWindow::OpenPlan()
+{
+    if (csvPath.isEmpty())
+        return;
+    if (!OpenUrl(QUrl::fromLocalFile(csvPath)))
+        Tell(QStringLiteral("No program could open %1.").arg(QDir::toNativeSeparators(csvPath)));
+}
+
+void PlanWindow::Tell(const QString& text)
+{
+    status->setText(text);
+    status->setAccessibleName(text);
+}
