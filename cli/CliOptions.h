@@ -19,10 +19,11 @@ struct CliOptions
     QString creditFile;
     QString logbook;
     QString user;
+    int dxccAccount = 0; // --account; 0: DxccAccount of the settings
     bool passwordStdin = false;
-    bool everyPage = false; // --full: every detail page again, also those read before
-    bool noReport = false; // verify and write without the report of the credits that need a look
-    bool noLinks = false;  // verify and write without the credits linked by hand
+    bool everyPage = false;   // --full: every detail page again, also those read before
+    bool noReport = false;    // verify and write without the report of the credits that need a look
+    bool noLinks = false;     // verify and write without the credits linked by hand
     qsizetype creditLine = 0; // link and unlink: the credit's line in the credit file
     qint64 qsoNumber = 0;     // link: the QSO's number in the logbook
 };

@@ -11,8 +11,8 @@
 #include "reconcile/ReconcileSettings.h"
 #include "settings/FileTest.h"
 #include "settings/IniFile.h"
-#include "settings/SettingsLocation.h"
 #include "settings/SecretStore.h"
+#include "settings/SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +104,8 @@ QString CommandLineJob::Password() const
 
 int CommandLineJob::Download()
 {
+    const int dxccAccount =
+        options.dxccAccount != 0 ? options.dxccAccount : DxccAccountSetting(options.settingsPath);
     if (options.user.isEmpty())
         throw std::runtime_error(
             "No LoTW user name: give --user or set Call in the settings file.");
@@ -127,6 +129,7 @@ int CommandLineJob::Download()
         }
     };
     download.SetAccount(options.user, password, LotwBaseAddressSetting(options.settingsPath));
+    download.SetDxccAccount(dxccAccount);
     download.SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(options.settingsPath));
     download.DownloadCredits(options.creditFile, options.everyPage
                                                      ? CreditDownload::Pages::All
