@@ -58,14 +58,19 @@ class TestDownload : public QObject
         return out;
     }
 
-    // The log of the detail pages, with the lines of some calls replaced.
+    // The log of the detail pages, with the lines of some calls replaced (those calls get no
+    // record), and of the credits saved, all new against the older file without records.
     static QByteArrayList DetailTexts(const QMap<QByteArray, QByteArrayList>& replaced = {})
     {
         QByteArrayList texts{"Downloading QSO data...\r"};
-        for (const QByteArray& call : Calls())
+        QByteArrayList saved;
+        for (qsizetype i = 0; i < Calls().size(); ++i) {
+            const QByteArray call = Calls()[i];
             texts << (replaced.contains(call) ? replaced[call] : QByteArrayList{"    " + call});
-        return texts << "\rSaving ADIF..."
-                     << "Done";
+            if (!replaced.contains(call))
+                saved << K1abcCreditTexts()[i];
+        }
+        return texts << "\rSaving ADIF..." << AllNewTexts(saved) << "Done";
     }
 
     static QByteArray Request(const QByteArray& target, const QByteArray& account)
@@ -76,6 +81,13 @@ class TestDownload : public QObject
     {
         return "POST\t/lotwuser/default\t" + session + "\tapplication/x-www-form-urlencoded\t" +
                body;
+    }
+
+    static QByteArrayList Indented(QByteArrayList texts)
+    {
+        for (QByteArray& text : texts)
+            text.prepend("    ");
+        return texts;
     }
 
     static QByteArrayList Replaced(QByteArrayList texts, const QString& base)
@@ -316,7 +328,11 @@ private slots:
         QCOMPARE(run.LogLines(),
                  PaneLines(LoggedInTexts() + ListTexts() +
                            QByteArrayList{FoundText(2), "Downloading QSO data...\r", "    ZL2ABC",
-                                          "    EA8/G3ABC", "\rSaving ADIF...", "Done"}));
+                                          "    EA8/G3ABC", "\rSaving ADIF..."} +
+                           AllNewTexts({"ZL2ABC 2023-01-15 20M SSB DXCC 170 LoTW",
+                                        "EA8/G3ABC 2023-01-15 12M SSB DXCC 29 card"}) +
+                           QByteArrayList{"7 credits of the last download are not in this one:"} +
+                           Indented(K1abcCreditTexts()) + QByteArrayList{"Done"}));
         QByteArrayList requests{LoginRequest("login=K2XYZ&password=other%7epw", "K1ABC")};
         for (const QByteArray& target : CreditListTargets())
             requests << Request(target, "K2XYZ");

@@ -3,6 +3,7 @@
 #include "SampleServerProcess.h"
 
 #include "adif/CreditLinkList.h"
+#include "adif/PreviousCreditFile.h"
 #include "download/DetailPageCache.h"
 
 #include <QCoreApplication>
@@ -60,9 +61,11 @@ class TestDownloadCache : public QObject
     }
 
     // The pane's lines of a K1ABC download that loads the given detail pages; note is the line
-    // after "credits found." (none when empty), pageLines the lines of each page loaded.
-    static QStringList LogOf(const QByteArray& note, const QByteArrayList& loaded,
-                             const PageLines& pageLines = {})
+    // after "credits found." (none when empty), pageLines the lines of each page loaded, changes
+    // those after "Saving ADIF...".
+    static QStringList
+    LogOf(const QByteArray& note, const QByteArrayList& loaded, const PageLines& pageLines = {},
+          const QByteArrayList& changes = {"No credit is new since the last download."})
     {
         QByteArrayList texts = LoggedInTexts() + ListTexts();
         if (note.isEmpty())
@@ -72,8 +75,7 @@ class TestDownloadCache : public QObject
         texts << "Downloading QSO data...\r";
         for (const QByteArray& target : loaded)
             texts << pageLines.value(target, {"    " + CallOf(target)});
-        texts << "\rSaving ADIF..."
-              << "Done";
+        texts << "\rSaving ADIF..." << changes << "Done";
         return PaneLines(texts);
     }
 
@@ -237,8 +239,8 @@ private slots:
         run.report.OnPending = nullptr;
         QVERIFY(run.Download());
         const QByteArrayList all = DetailTargets();
-        QCOMPARE(run.LogLines(),
-                 LogOf("3 of them were read before; 4 detail pages to load.", all.mid(3)));
+        QCOMPARE(run.LogLines(), LogOf("3 of them were read before; 4 detail pages to load.",
+                                       all.mid(3), {}, AllNewTexts(K1abcCreditTexts().mid(3))));
         QCOMPARE(DetailRequests(server.Requests()), all); // each page once in all
         QCOMPARE(run.CreditFile(), FullCreditFile());
     }
@@ -297,13 +299,15 @@ private slots:
         QCOMPARE(saved.Count(), 7);
     }
 
-    // A cache that cannot be written costs one log line; the credit file is still saved.
+    // A cache folder that cannot be written costs a log line for the detail pages and one for
+    // the older credit file's lines; the credit file is still saved.
     void cacheNotWritable()
     {
         SampleServerProcess server;
         QCOMPARE(server.Start({}), QString());
         DownloadTestJob run(server.BaseAddress());
         run.Fill("K1ABC", Password);
+        run.WriteCreditFile(FullCreditFile());
         const QString blocker = run.FolderPath("not-a-folder");
         WriteFile(blocker, "a file where the cache folder would be");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
@@ -316,7 +320,12 @@ private slots:
                  QStringList{"The saved detail pages could not be updated: Cannot create file " +
                              run.CachePath("K1ABC")});
         QCOMPARE(lines.mid(lines.indexOf(failures[0]) - 1),
-                 QStringList({"    ZS1ZZZ", failures[0], "", "Saving ADIF...", "Done"}));
+                 QStringList({"    ZS1ZZZ", failures[0], "", "Saving ADIF...",
+                              "No credit is new since the last download.",
+                              "The credits of the last download could not be kept for the review: "
+                              "Cannot create file " +
+                                  PreviousCreditFile::PathFor(run.CreditFilePath()),
+                              "Done"}));
         QCOMPARE(run.CreditFile(), FullCreditFile());
     }
 };
