@@ -344,6 +344,31 @@ private slots:
         QCOMPARE(run.Job().CreditLinks->Count(), 2);
     }
 
+    // The second DXCC account of K1ABC: every credit list is asked for with its number, the
+    // first account's never; its credits only in the file.
+    void secondDxccAccount()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        run.Job().SetDxccAccount(2);
+        QVERIFY(run.Download());
+
+        QCOMPARE(run.Errors, QStringList());
+        QCOMPARE(run.LogLines(),
+                 PaneLines(LoggedInTexts() + ListTexts() +
+                           QByteArrayList{FoundText(3), "Downloading QSO data...\r", "    KP4AA",
+                                          "    VE1ZZ", "    JA2ZZ", "\rSaving ADIF...", "Done"}));
+        QByteArrayList requests{LoginRequest("login=K1ABC&password=s3cret+pass%26word", "-")};
+        for (QByteArray target : CreditListTargets())
+            requests << Request(target.replace("&ac_acct=1&", "&ac_acct=2&"), "K1ABC");
+        for (const char* qso : {"8100", "8101", "8102"})
+            requests << Request(QByteArray("/lotwuser/qsodetail?qso=") + qso, "K1ABC");
+        QCOMPARE(server.Requests(), requests);
+        QCOMPARE(run.CreditFile(), TestData("credits-K1ABC-2.adi"));
+    }
+
     // A credit file that can't be created ends the download with an error box after the
     // "Saving" line; "Done" is not logged.
     void saveFailure()

@@ -269,10 +269,40 @@ private slots:
         QVERIFY2(error >= 0, qPrintable(lines.join(u'\n')));
         QVERIFY(lines[error + 1].startsWith("    Reason: the answer was cut off"));
         QCOMPARE(lines[error + 2], QStringLiteral("    W1AW (as read before)"));
+        // Its credit is kept, so it is not missing from the file.
+        QCOMPARE(lines.mid(lines.indexOf("Saving ADIF...")),
+                 QStringList({"Saving ADIF...", "No credit is new since the last download.", "Done",
+                              "0 credit lists and 1 detail pages could not be read; run Download "
+                              "again to fetch them."}));
         QCOMPARE(lines.last(), QStringLiteral("0 credit lists and 1 detail pages could not be "
                                               "read; run Download again to fetch them."));
         QCOMPARE(run.CreditFile(), FullCreditFile());
         QCOMPARE(run.Job().FailedPages(), 1);
+    }
+
+    // Two DXCC accounts of one user keep caches of their own: after a download of the second,
+    // a download of the first still finds every page it read.
+    void dxccAccountsKeepTheirCaches()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        QVERIFY(run.Download());
+        run.Job().SetDxccAccount(2);
+        run.SetCreditFile(run.FolderPath("credits-2.adi"));
+        QVERIFY(run.Download());
+        QVERIFY(run.LogLines().contains("3 credits found."));
+        QCOMPARE(run.LogLines().filter("read before"), QStringList());
+        QVERIFY(QFile::exists(DetailPageCache::DefaultPath("K1ABC", server.BaseAddress(), 2)));
+
+        const qsizetype before = server.Requests().size();
+        run.Job().SetDxccAccount(1);
+        run.SetCreditFile(run.CreditFilePath());
+        QVERIFY(run.Download());
+        QCOMPARE(run.LogLines(), LogOf("7 of them were read before; 0 detail pages to load.", {}));
+        QCOMPARE(DetailRequests(server.Requests().mid(before)), QByteArrayList());
+        QCOMPARE(run.CreditFile(), FullCreditFile());
     }
 
     // A symbolic link in the cache's place is replaced by the cache; the file it points to
