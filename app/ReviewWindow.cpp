@@ -78,6 +78,7 @@ void ReviewWindow::BuildControls()
     filterLabel->setBuddy(findingFilter);
     newFilter = new QCheckBox(QStringLiteral("New since the last download"), this);
     newFilter->setObjectName(QStringLiteral("NewFilter"));
+    newFilter->setAccessibleName(newFilter->text());
 
     credits = new CreditTableModel(this);
     filter = new CreditFilterModel(*credits, this);
