@@ -156,19 +156,19 @@ void TMainForm::BuildControls()
     accountPanel->setToolTip(QString::fromLatin1(PanelHint));
     userLabel = MakeLabel(accountPanel, "Label1", QStringLiteral("LotW Username"), 9, 8, 84);
     userEdit = MakeEdit(accountPanel, "Edit1", {9, 22, 80, 21});
-    dxccAccountLabel = MakeLabel(accountPanel, "Label5", QStringLiteral("DXCC account"), 95, 8, 60);
+    dxccAccountLabel = MakeLabel(accountPanel, "Label5", QStringLiteral("DXCC account"), 95, 8, 76);
     dxccAccountEdit = new QSpinBox(accountPanel);
     dxccAccountEdit->setObjectName(QStringLiteral("SpinEdit1"));
-    dxccAccountEdit->setGeometry(95, 22, 56, 21);
+    dxccAccountEdit->setGeometry(95, 22, 72, 21);
     dxccAccountEdit->setRange(1, std::numeric_limits<int>::max());
     dxccAccountEdit->setAccessibleName(QStringLiteral("DXCC account"));
     dxccAccountLabel->setBuddy(dxccAccountEdit);
-    passwordLabel = MakeLabel(accountPanel, "Label2", QStringLiteral("LotW Password"), 157, 8, 86);
-    passwordEdit = MakeEdit(accountPanel, "Edit2", {157, 22, 82, 21});
+    passwordLabel = MakeLabel(accountPanel, "Label2", QStringLiteral("LotW Password"), 173, 8, 86);
+    passwordEdit = MakeEdit(accountPanel, "Edit2", {173, 22, 82, 21});
     passwordEdit->setEchoMode(QLineEdit::Password);
     creditFileLabel =
-        MakeLabel(accountPanel, "Label3", QStringLiteral("Save Credits to ADIF File"), 245, 8);
-    creditFileEdit = MakeEdit(accountPanel, "Edit3", {246, 22, 163, 21});
+        MakeLabel(accountPanel, "Label3", QStringLiteral("Save Credits to ADIF File"), 261, 8);
+    creditFileEdit = MakeEdit(accountPanel, "Edit3", {262, 22, 147, 21});
     creditFileButton = MakeFolderButton(accountPanel, "SpeedButton1");
     downloadButton = MakeButton(accountPanel, "BitBtn1", QStringLiteral("Download"), 462,
                                 TwoStateIcon(QStringLiteral(":/icons/download.xpm")));
