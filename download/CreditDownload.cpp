@@ -38,6 +38,9 @@ constexpr int ReadyStateComplete = 4;
 // Between two saves of the cache during a run. A save rewrites the whole file, so a count of
 // pages would make a fast run's saves cost more the more pages it has read.
 constexpr qint64 CacheSaveIntervalMs = 10000;
+// An older credit file larger than this (half a million credits) is replaced without being
+// compared: it is no credit file of this program, and reading it could exhaust the memory.
+constexpr qint64 MaxComparedFileBytes = qint64(64) * 1024 * 1024;
 
 // A detail page whose load an abort ended: no record, no error; the download stops.
 struct LoadStopped
@@ -216,7 +219,8 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
 void CreditDownload::SaveCreditFile(const QString& creditFile)
 {
     std::optional<QByteArrayList> older;
-    if (QFileInfo(creditFile).isFile()) {
+    const QFileInfo olderFile(creditFile);
+    if (olderFile.isFile() && olderFile.size() <= MaxComparedFileBytes) {
         try {
             older.emplace();
             LoadAdifLines(*older, creditFile);

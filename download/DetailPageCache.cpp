@@ -33,7 +33,7 @@ QString DetailPageCache::DefaultPath(const QByteArray& account, const QString& b
 {
     // The name is a digest, so that no user name or address can shape the path.
     QByteArray key = account.toUpper() + '\n' + baseAddress.toUtf8();
-    if (dxccAccount != 1)
+    if (dxccAccount != FirstDxccAccount)
         key += '\n' + QByteArray::number(dxccAccount);
     const QByteArray name =
         QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24);
@@ -75,7 +75,7 @@ QString DetailPageCache::Load()
         return damaged;
 
     QByteArray fileAccount, fileBase;
-    quint32 fileDxccAccount = 1;
+    quint32 fileDxccAccount = FirstDxccAccount;
     quint32 count = 0;
     in >> fileAccount >> fileBase;
     if (version >= Version)

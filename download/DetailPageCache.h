@@ -22,11 +22,12 @@ public:
 
     // The cache of this account and server in the user's cache folder. The first DXCC account
     // keeps the name it had before there were others.
+    static constexpr int FirstDxccAccount = 1;
     static QString DefaultPath(const QByteArray& account, const QString& baseAddress,
-                               int dxccAccount = 1);
+                               int dxccAccount = FirstDxccAccount);
 
     DetailPageCache(QString path, const QByteArray& account, const QString& baseAddress,
-                    int dxccAccount = 1);
+                    int dxccAccount = FirstDxccAccount);
 
     const QString& Path() const { return path; }
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -264,6 +265,33 @@ private slots:
             target.replace("&ac_acct=1&", "&ac_acct=" + QByteArray::number(account) + '&');
         QCOMPARE(lists, expected);
         QVERIFY(run.OutLines().contains(account == 2 ? "3 credits found." : "7 credits found."));
+    }
+
+    // The window's DXCC account field does what --account does.
+    void windowDownloadsTheChosenAccount()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        auto form = Window("window", server.BaseAddress());
+        Set(*form, "Edit1", "K1ABC");
+        Set(*form, "Edit2", "s3cret pass&word");
+        Set(*form, "Edit3", Path("window.adi"));
+        form->findChild<QSpinBox*>("SpinEdit1")->setValue(2);
+        Click(*form, "BitBtn1");
+        const qsizetype windowRequests = server.Requests().size();
+
+        const QString ini = Settings({"Call=K1ABC", "LotwBaseAddress=" + server.BaseAddress()});
+        const Result run = Run({"download", "--settings", ini, "--password-stdin", "--account", "2",
+                                "--credit-file", Path("cli.adi")},
+                               "s3cret pass&word\n");
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.OutLines(), form->LogLines());
+        QVERIFY(form->LogLines().contains("3 credits found."));
+        QCOMPARE(Bytes(Path("cli.adi")), Bytes(Path("window.adi")));
+        const QByteArrayList requests = server.Requests();
+        QCOMPARE(requests.mid(windowRequests).size(), windowRequests);
+        for (const QByteArray& request : requests)
+            QVERIFY2(!request.contains("ac_acct=1"), request.constData());
     }
 
     // Verify and Write print the window's lines and change the same cells; credits that do
