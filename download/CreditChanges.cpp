@@ -30,9 +30,7 @@ QByteArrayList NotIn(const QByteArrayList& lines, const QSet<QByteArray>& other)
     QSet<QByteArray> listed;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
-        if (line.isEmpty() || other.contains(line))
-            continue;
-        if (listed.contains(line))
+        if (line.isEmpty() || other.contains(line) || listed.contains(line))
             continue;
         listed.insert(line);
         result << line;
