@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSpinBox>
+
+#include <stdexcept>
 
 namespace {
 
@@ -30,9 +33,12 @@ void TMainForm::RunDownload(bool everyPage)
 {
     downloadRunning = true;
     RunGuarded([this, everyPage] {
+        if (!invalidDxccAccount.isEmpty())
+            throw std::runtime_error(invalidDxccAccount.toStdString());
         PacedPainting paced(*paintPacer);
         download->SetAccount(userEdit->text(), passwordEdit->text(),
                              LotwBaseAddressSetting(SettingsFilePath()));
+        download->SetDxccAccount(dxccAccountEdit->value());
         download->SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(SettingsFilePath()));
         download->DownloadCredits(creditFileEdit->text(),
                                   everyPage ? CreditDownload::Pages::All

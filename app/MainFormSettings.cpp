@@ -1,5 +1,7 @@
 #include "app/TMainForm.h"
 
+#include "adif/CodePage.h"
+#include "download/DownloadSettings.h"
 #include "settings/FileTest.h"
 #include "settings/IniFile.h"
 #include "settings/SecretStore.h"
@@ -7,6 +9,9 @@
 #include "settings/UserRegistryKey.h"
 
 #include <QLineEdit>
+#include <QSpinBox>
+
+#include <exception>
 
 namespace {
 
@@ -38,6 +43,13 @@ void TMainForm::LoadSettings()
     creditFileEdit->setText(IniReadString(ini, Section, QStringLiteral("AdifFile"),
                                           DefaultCreditFilePath(programPath)));
     logbookEdit->setText(IniReadString(ini, Section, QStringLiteral("LogbookFile"), {}));
+    try {
+        dxccAccountEdit->setValue(DxccAccountSetting(ini));
+    } catch (const std::exception& e) {
+        dxccAccountEdit->setValue(DefaultDxccAccount);
+        invalidDxccAccount = QString::fromUtf8(e.what());
+        Log(ToAnsi(invalidDxccAccount));
+    }
 }
 
 void TMainForm::LoadLogbookDefaults()
@@ -65,4 +77,7 @@ void TMainForm::SaveSettings()
         IniRemoveKey(ini, Section, QStringLiteral("Password"));
     IniWriteString(ini, Section, QStringLiteral("AdifFile"), creditFileEdit->text());
     IniWriteString(ini, Section, QStringLiteral("LogbookFile"), logbookEdit->text());
+    if (invalidDxccAccount.isEmpty())
+        IniWriteString(ini, Section, QStringLiteral("DxccAccount"),
+                       QString::number(dxccAccountEdit->value()));
 }

@@ -5,6 +5,7 @@
 #include "review/CreditReview.h"
 #include "review/CreditTableModel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -75,6 +76,9 @@ void ReviewWindow::BuildControls()
     findingFilter->setObjectName(QStringLiteral("FindingFilter"));
     findingFilter->setAccessibleName(QStringLiteral("Show the credits of this finding"));
     filterLabel->setBuddy(findingFilter);
+    newFilter = new QCheckBox(QStringLiteral("New since the last download"), this);
+    newFilter->setObjectName(QStringLiteral("NewFilter"));
+    newFilter->setAccessibleName(newFilter->text());
 
     credits = new CreditTableModel(this);
     filter = new CreditFilterModel(*credits, this);
@@ -104,6 +108,7 @@ void ReviewWindow::BuildControls()
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(findingFilter, 1);
+    filterRow->addWidget(newFilter);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(markButton);
     buttons->addWidget(unlinkButton);
@@ -119,7 +124,8 @@ void ReviewWindow::BuildControls()
     layout->addWidget(status);
     layout->addLayout(buttons);
 
-    setTabOrder(findingFilter, creditView);
+    setTabOrder(findingFilter, newFilter);
+    setTabOrder(newFilter, creditView);
     setTabOrder(creditView, candidateView);
     setTabOrder(candidateView, markButton);
     setTabOrder(markButton, unlinkButton);
@@ -128,6 +134,12 @@ void ReviewWindow::BuildControls()
 
     connect(findingFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
         filter->SetFindingKind(index <= 0 ? QString() : findingFilter->itemText(index));
+        if (filter->rowCount() > 0)
+            creditView->selectRow(0);
+        ShowCandidates();
+    });
+    connect(newFilter, &QCheckBox::toggled, this, [this](bool only) {
+        filter->SetNewOnly(only);
         if (filter->rowCount() > 0)
             creditView->selectRow(0);
         ShowCandidates();
@@ -167,7 +179,18 @@ void ReviewWindow::Load(const QString& creditFile, const QString& logbook,
     summary->setText(text);
     summary->setAccessibleName(text);
     const bool hasReport = review && review->HasReport();
+    const bool knowsNew = review && review->HasPreviousDownload();
     credits->SetReview(std::move(review));
+    {
+        const QSignalBlocker quietNew(newFilter);
+        newFilter->setEnabled(knowsNew);
+        if (!knowsNew)
+            newFilter->setChecked(false);
+        newFilter->setToolTip(knowsNew ? QString()
+                                       : QStringLiteral("No download has replaced an older "
+                                                        "credit file of this name yet."));
+        filter->SetNewOnly(newFilter->isChecked());
+    }
     const QSignalBlocker quiet(findingFilter);
     findingFilter->clear();
     findingFilter->addItem(AllFindings);

@@ -9,13 +9,15 @@
 class CandidateTableModel;
 class CreditFilterModel;
 class CreditTableModel;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
 
 // The review of the credits that need a look, a window of the main window that does not block
-// it: the credits of the report in a table (sortable, filtered by finding), and below it the
+// it: the credits of the report in a table (sortable, filtered by finding and to those new since
+// the last download), and below it the
 // nearest QSOs of the selected credit. "Mark this QSO" (or Enter on a QSO) links the credit to
 // it by hand, "Remove the link" undoes that; "Open in a spreadsheet" opens the report.
 class ReviewWindow : public QDialog
@@ -48,6 +50,7 @@ private:
 
     QLabel* summary = nullptr;
     QComboBox* findingFilter = nullptr;
+    QCheckBox* newFilter = nullptr; // only the credits new since the last download
     QTableView* creditView = nullptr;
     QLabel* candidatesLabel = nullptr;
     QTableView* candidateView = nullptr;

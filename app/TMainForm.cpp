@@ -29,12 +29,14 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <limits>
 
 static void InitIconResources()
 {
@@ -155,12 +157,19 @@ void TMainForm::BuildControls()
     accountPanel->setToolTip(QString::fromLatin1(PanelHint));
     userLabel = MakeLabel(accountPanel, "Label1", QStringLiteral("LotW Username"), 9, 8, 84);
     userEdit = MakeEdit(accountPanel, "Edit1", {9, 22, 80, 21});
-    passwordLabel = MakeLabel(accountPanel, "Label2", QStringLiteral("LotW Password"), 95, 8, 86);
-    passwordEdit = MakeEdit(accountPanel, "Edit2", {95, 22, 82, 21});
+    dxccAccountLabel = MakeLabel(accountPanel, "Label5", QStringLiteral("DXCC account"), 95, 8, 76);
+    dxccAccountEdit = new QSpinBox(accountPanel);
+    dxccAccountEdit->setObjectName(QStringLiteral("SpinEdit1"));
+    dxccAccountEdit->setGeometry(95, 22, 72, 21);
+    dxccAccountEdit->setRange(1, std::numeric_limits<int>::max());
+    dxccAccountEdit->setAccessibleName(QStringLiteral("DXCC account"));
+    dxccAccountLabel->setBuddy(dxccAccountEdit);
+    passwordLabel = MakeLabel(accountPanel, "Label2", QStringLiteral("LotW Password"), 173, 8, 86);
+    passwordEdit = MakeEdit(accountPanel, "Edit2", {173, 22, 82, 21});
     passwordEdit->setEchoMode(QLineEdit::Password);
     creditFileLabel =
-        MakeLabel(accountPanel, "Label3", QStringLiteral("Save Credits to ADIF File"), 183, 8);
-    creditFileEdit = MakeEdit(accountPanel, "Edit3", {184, 22, 225, 21});
+        MakeLabel(accountPanel, "Label3", QStringLiteral("Save Credits to ADIF File"), 261, 8);
+    creditFileEdit = MakeEdit(accountPanel, "Edit3", {262, 22, 147, 21});
     creditFileButton = MakeFolderButton(accountPanel, "SpeedButton1");
     downloadButton = MakeButton(accountPanel, "BitBtn1", QStringLiteral("Download"), 462,
                                 TwoStateIcon(QStringLiteral(":/icons/download.xpm")));
@@ -175,9 +184,9 @@ void TMainForm::BuildControls()
                              TwoStateIcon(QStringLiteral(":/icons/abort.xpm"),
                                           QStringLiteral(":/icons/abort-disabled.xpm")));
     // The panel's hint shows for every control of the panel that has none of its own.
-    for (QWidget* w : std::initializer_list<QWidget*>{userLabel, userEdit, passwordLabel,
-                                                      passwordEdit, creditFileLabel, creditFileEdit,
-                                                      creditFileButton, abortButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             userLabel, userEdit, dxccAccountLabel, dxccAccountEdit, passwordLabel, passwordEdit,
+             creditFileLabel, creditFileEdit, creditFileButton, abortButton})
         w->setToolTip(QString::fromLatin1(PanelHint));
 
     logbookPanel = MakePanel(this, "Panel2", 56);
@@ -239,7 +248,8 @@ void TMainForm::BuildControls()
     layout->addWidget(logView, 1);
     layout->addWidget(progressBar);
 
-    setTabOrder(userEdit, passwordEdit);
+    setTabOrder(userEdit, dxccAccountEdit);
+    setTabOrder(dxccAccountEdit, passwordEdit);
     setTabOrder(passwordEdit, creditFileEdit);
     setTabOrder(creditFileEdit, downloadButton);
     setTabOrder(downloadButton, abortButton);
@@ -259,6 +269,10 @@ void TMainForm::BuildControls()
     connect(abortButton, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { AbortClick(); }); });
     connect(creditFileButton, &QToolButton::clicked, this, [this] { ChooseAdifFile(); });
+    // A changed account replaces a DxccAccount setting that could not be taken.
+    connect(dxccAccountEdit, &QSpinBox::valueChanged, this, [this] { invalidDxccAccount.clear(); });
+    connect(dxccAccountEdit->findChild<QLineEdit*>(), &QLineEdit::textEdited, this,
+            [this] { invalidDxccAccount.clear(); });
     connect(logbookButton, &QToolButton::clicked, this, [this] { ChooseLogbookFile(); });
 }
 

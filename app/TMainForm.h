@@ -17,6 +17,7 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 
 class CreditDownload;
@@ -107,6 +108,8 @@ private:
     QFrame* accountPanel = nullptr;
     QLabel* userLabel = nullptr;
     QLineEdit* userEdit = nullptr;
+    QLabel* dxccAccountLabel = nullptr;
+    QSpinBox* dxccAccountEdit = nullptr;
     QLabel* passwordLabel = nullptr;
     QLineEdit* passwordEdit = nullptr;
     QLabel* creditFileLabel = nullptr;
@@ -139,6 +142,9 @@ private:
     bool closeRequested = false;
     bool centred = false;
     bool passwordStorageAvailable = true;
+    // Why the settings' DxccAccount could not be taken; until the field is changed, Download
+    // refuses to start and the value is not saved over.
+    QString invalidDxccAccount;
     bool lastLineIsLink = false;      // the log pane's last line opens the review
     PaintPacer* paintPacer = nullptr; // paces painting while a job runs
 };

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "download/DownloadSettings.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -76,6 +78,11 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         QStringLiteral("user"),
         QStringLiteral("The LoTW user name (default: Call of the settings)."),
         QStringLiteral("NAME"));
+    const QCommandLineOption account(
+        QStringLiteral("account"),
+        QStringLiteral("The DXCC account of the LoTW user to download (default: DxccAccount of "
+                       "the settings, else 1)."),
+        QStringLiteral("N"));
     const QCommandLineOption passwordStdin(
         QStringLiteral("password-stdin"),
         QStringLiteral("Read the LoTW password from the first line of standard input (default: "
@@ -92,7 +99,7 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         QStringLiteral("Verify, write and plan: leave out the credits linked by hand "
                        "(<credit file>-links.csv)."));
     parser.addOptions(
-        {settings, creditFile, logbook, user, passwordStdin, full, noReport, noLinks});
+        {settings, creditFile, logbook, user, account, passwordStdin, full, noReport, noLinks});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -150,6 +157,13 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     parsed.creditFile = parser.value(creditFile);
     parsed.logbook = parser.value(logbook);
     parsed.user = parser.value(user);
+    if (parser.isSet(account)) {
+        parsed.dxccAccount = ParseDxccAccount(parser.value(account));
+        if (parsed.dxccAccount == 0) {
+            Refuse(QStringLiteral("Not a DXCC account number: %1").arg(parser.value(account)));
+            return;
+        }
+    }
     parsed.passwordStdin = parser.isSet(passwordStdin);
     parsed.everyPage = parser.isSet(full);
     parsed.noReport = parser.isSet(noReport);
@@ -166,6 +180,10 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     }
     if (parsed.job != CliOptions::Job::Download && parsed.everyPage) {
         Refuse(QStringLiteral("--full is only for download."));
+        return;
+    }
+    if (parsed.job != CliOptions::Job::Download && parsed.dxccAccount != 0) {
+        Refuse(QStringLiteral("--account is only for download."));
         return;
     }
     options = parsed;

@@ -107,6 +107,8 @@ QString CommandLineJob::Password() const
 
 int CommandLineJob::Download()
 {
+    const int dxccAccount =
+        options.dxccAccount != 0 ? options.dxccAccount : DxccAccountSetting(options.settingsPath);
     if (options.user.isEmpty())
         throw std::runtime_error(
             "No LoTW user name: give --user or set Call in the settings file.");
@@ -130,6 +132,7 @@ int CommandLineJob::Download()
         }
     };
     download.SetAccount(options.user, password, LotwBaseAddressSetting(options.settingsPath));
+    download.SetDxccAccount(dxccAccount);
     download.SetRetryWaitMsPerSecond(RetryWaitMsPerSecondSetting(options.settingsPath));
     download.DownloadCredits(options.creditFile, options.everyPage
                                                      ? CreditDownload::Pages::All

@@ -4,7 +4,9 @@
 #include "adif/AdifRecord.h"
 #include "adif/CodePage.h"
 #include "adif/CreditLinkList.h"
+#include "adif/PreviousCreditFile.h"
 #include "adif/QsoDetailList.h"
+#include "download/CreditChanges.h"
 #include "download/PageCheckFailure.h"
 #include "download/PageRefusal.h"
 #include "jobreport/IJobReport.h"
@@ -18,23 +20,27 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
 #include <chrono>
-
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
 const char* const LoginPath = "/lotwuser/default";
-const char* const CreditListPath =
-    "/lotwuser/accountcredits?awg_id=DXCC&ac_acct=1&ac_view=allc&aw_id=";
+const char* const CreditListPath = "/lotwuser/accountcredits?awg_id=DXCC&ac_acct=";
+const char* const CreditListAward = "&ac_view=allc&aw_id=";
 const char* const CreditListPathEnd = "&ac_order=1";
 constexpr int ReadyStateComplete = 4;
 // Between two saves of the cache during a run. A save rewrites the whole file, so a count of
 // pages would make a fast run's saves cost more the more pages it has read.
 constexpr qint64 CacheSaveIntervalMs = 10000;
+// An older credit file larger than this (half a million credits) is replaced without being
+// compared: it is no credit file of this program, and reading it could exhaust the memory.
+constexpr qint64 MaxComparedFileBytes = qint64(64) * 1024 * 1024;
 
 // A detail page whose load an abort ended: no record, no error; the download stops.
 struct LoadStopped
@@ -203,18 +209,46 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
         report.Log("\rNo detail page could be read; the credit file was left as it was.");
     } else {
         report.Log("\rSaving ADIF...");
-        SaveAdifLines(*AdifLines, creditFile);
+        SaveCreditFile(creditFile);
     }
     report.Log("Done");
     report.Progress(0, count);
     LogUnread();
 }
 
+void CreditDownload::SaveCreditFile(const QString& creditFile)
+{
+    std::optional<QByteArrayList> older;
+    const QFileInfo olderFile(creditFile);
+    if (olderFile.isFile() && olderFile.size() <= MaxComparedFileBytes) {
+        try {
+            older.emplace();
+            LoadAdifLines(*older, creditFile);
+        } catch (const std::exception&) { // nothing to compare with
+            older.reset();
+        }
+    }
+    SaveAdifLines(*AdifLines, creditFile);
+    if (!older) {
+        PreviousCreditFile::Forget(creditFile);
+        return;
+    }
+    for (const QByteArray& line : CreditChanges::Between(*older, *AdifLines).LogLines())
+        report.Log(line);
+    try {
+        PreviousCreditFile::Keep(creditFile, *older);
+    } catch (const std::exception& e) {
+        report.Log("The credits of the last download could not be kept for the review: " +
+                   ToAnsi(QString::fromUtf8(e.what())));
+    }
+}
+
 QByteArray CreditDownload::OpenCache(bool listsComplete, Pages pages)
 {
     const QByteArray account = ToAnsi(user);
-    cache = std::make_unique<DetailPageCache>(DetailPageCache::DefaultPath(account, baseAddress),
-                                              account, baseAddress);
+    cache = std::make_unique<DetailPageCache>(
+        DetailPageCache::DefaultPath(account, baseAddress, dxccAccount), account, baseAddress,
+        dxccAccount);
     cacheChanged = false;
     cacheSaveFailed = false;
     const QString unusable = cache->Load();
@@ -353,8 +387,9 @@ void CreditDownload::LoadOnce(const QString& address, const QByteArray* postData
 
 void CreditDownload::ReadCreditList(int awardIndex)
 {
-    LoadPage(BaseAddress() + QLatin1String(CreditListPath) +
-             QLatin1String(AwardIds.at(awardIndex)) + QLatin1String(CreditListPathEnd));
+    LoadPage(BaseAddress() + QLatin1String(CreditListPath) + QString::number(dxccAccount) +
+             QLatin1String(CreditListAward) + QLatin1String(AwardIds.at(awardIndex)) +
+             QLatin1String(CreditListPathEnd));
     if (loadStopped)
         return;
     RequirePage("    Page download failed");

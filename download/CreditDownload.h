@@ -20,7 +20,9 @@ class QsoDetailList;
 // far are saved.
 //
 // What each detail page gave is kept in the account's DetailPageCache, so that a later
-// download loads only the detail pages it has not read before.
+// download loads only the detail pages it has not read before. When the download replaces an
+// older credit file, it logs the credits that are new since then and those that went missing,
+// and keeps the older file's lines for the review (PreviousCreditFile).
 class CreditDownload
 {
 public:
@@ -30,6 +32,8 @@ public:
     // The account, and the site's base address as the settings file gives it (checked at each
     // use, so that a wrong one is logged as the failed login).
     void SetAccount(const QString& user, const QString& password, const QString& baseAddress);
+    // Which of the user's DXCC award accounts the credit lists are read from (1 unless set).
+    void SetDxccAccount(int account) { dxccAccount = account; }
     // How long a second of the waits after a refusal lasts (the settings' RetryWaitMsPerSecond).
     void SetRetryWaitMsPerSecond(int milliseconds) { retryWaitMsPerSecond = milliseconds; }
 
@@ -83,12 +87,15 @@ private:
     // Opens the account's cache; returns the note for the log ("" when there is none).
     QByteArray OpenCache(bool listsComplete, Pages pages);
     void SaveCache();
+    // Saves the credit file, then tells what changed against the one it replaced.
+    void SaveCreditFile(const QString& creditFile);
 
     IPageLoader& Ie;
     IJobReport& report;
     QString user;
     QString password;
     QString baseAddress;
+    int dxccAccount = 1;
     bool busy = false;
     int retryWaitMsPerSecond = 1000;
     QString loginError;

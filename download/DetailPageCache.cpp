@@ -17,7 +17,8 @@ namespace {
 
 const QByteArray Magic = "DXCC-CREDITS DETAIL PAGES\n";
 constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
-constexpr int DigestSize = 32; // SHA-256
+constexpr int DigestSize = 32;      // SHA-256
+constexpr quint32 FirstVersion = 1; // without the DXCC account
 
 QByteArray Digest(const QByteArray& bytes, qsizetype size)
 {
@@ -27,10 +28,13 @@ QByteArray Digest(const QByteArray& bytes, qsizetype size)
 
 } // namespace
 
-QString DetailPageCache::DefaultPath(const QByteArray& account, const QString& baseAddress)
+QString DetailPageCache::DefaultPath(const QByteArray& account, const QString& baseAddress,
+                                     int dxccAccount)
 {
     // The name is a digest, so that no user name or address can shape the path.
-    const QByteArray key = account.toUpper() + '\n' + baseAddress.toUtf8();
+    QByteArray key = account.toUpper() + '\n' + baseAddress.toUtf8();
+    if (dxccAccount != FirstDxccAccount)
+        key += '\n' + QByteArray::number(dxccAccount);
     const QByteArray name =
         QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24);
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
@@ -38,8 +42,9 @@ QString DetailPageCache::DefaultPath(const QByteArray& account, const QString& b
 }
 
 DetailPageCache::DetailPageCache(QString path, const QByteArray& account,
-                                 const QString& baseAddress)
-    : path(std::move(path)), account(account.toUpper()), baseAddress(baseAddress.toUtf8())
+                                 const QString& baseAddress, int dxccAccount)
+    : path(std::move(path)), account(account.toUpper()), baseAddress(baseAddress.toUtf8()),
+      dxccAccount(quint32(dxccAccount))
 {
 }
 
@@ -66,15 +71,19 @@ QString DetailPageCache::Load()
     if (version > Version)
         return QStringLiteral("it was written by a newer version of the program");
     const qsizetype bodyEnd = bytes.size() - DigestSize;
-    if (version != Version || Digest(bytes, bodyEnd) != bytes.mid(bodyEnd))
+    if (version < FirstVersion || Digest(bytes, bodyEnd) != bytes.mid(bodyEnd))
         return damaged;
 
     QByteArray fileAccount, fileBase;
+    quint32 fileDxccAccount = FirstDxccAccount;
     quint32 count = 0;
-    in >> fileAccount >> fileBase >> count;
+    in >> fileAccount >> fileBase;
+    if (version >= Version)
+        in >> fileDxccAccount;
+    in >> count;
     if (in.status() != QDataStream::Ok)
         return damaged;
-    if (fileAccount != account || fileBase != baseAddress)
+    if (fileAccount != account || fileBase != baseAddress || fileDxccAccount != dxccAccount)
         return QStringLiteral("it belongs to another account or server");
     QHash<QByteArray, Rows> read;
     for (quint32 i = 0; i < count; ++i) {
@@ -107,7 +116,7 @@ void DetailPageCache::Save() const
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(StreamVersion);
         out.writeRawData(Magic.constData(), int(Magic.size()));
-        out << Version << account << baseAddress << quint32(entries.size());
+        out << Version << account << baseAddress << dxccAccount << quint32(entries.size());
         // In link order, so that the same entries always give the same file.
         QList<QByteArray> links = entries.keys();
         std::sort(links.begin(), links.end());

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+constexpr int DefaultDxccAccount = 1;
+
 // The download's own keys of the settings file, which only a hand edit sets.
 
 // "LotwBaseAddress", or the LoTW site when the key is missing; not checked yet.
@@ -15,3 +17,16 @@ int PageTimeoutSetting(const QString& settingsPath);
 // lasts, or 1000 when the key is missing or not a positive number. Tests and the demo shorten
 // the waits with it.
 int RetryWaitMsPerSecondSetting(const QString& settingsPath);
+
+// "DxccAccount": which DXCC award account of the LoTW user the credit lists are read from, 1
+// when the key is missing. The window saves it; the command line's --account overrides it.
+// Throws std::runtime_error naming the key and its value when that is not a whole number of 1
+// or more.
+int DxccAccountSetting(const QString& settingsPath);
+
+// A DXCC account number as typed (blanks around it allowed); 0 when it is not a whole number of
+// 1 or more.
+int ParseDxccAccount(const QString& text);
+
+// The error of a DxccAccount value that is not an account number.
+QString InvalidDxccAccountMessage(const QString& value);

@@ -33,7 +33,16 @@ void CreditFilterModel::SetFindingKind(const QString& next)
     invalidateFilter();
 }
 
+void CreditFilterModel::SetNewOnly(bool only)
+{
+    newOnly = only;
+    invalidateFilter();
+}
+
 bool CreditFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
-    return kind.isEmpty() || FindingKind(credits.Credit(sourceRow).Finding) == kind;
+    const ReviewCredit& credit = credits.Credit(sourceRow);
+    if (newOnly && !credit.NewSinceLastDownload)
+        return false;
+    return kind.isEmpty() || FindingKind(credit.Finding) == kind;
 }

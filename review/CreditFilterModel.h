@@ -6,7 +6,8 @@
 class CreditTableModel;
 
 // The credit table sorted by any column and filtered by the kind of finding: the finding with
-// each number in it written as "n" ("ERR: n QSO in log"), so that one choice covers all counts.
+// each number in it written as "n" ("ERR: n QSO in log"), so that one choice covers all counts;
+// and, when asked, to the credits that are new since the last download.
 class CreditFilterModel : public QSortFilterProxyModel
 {
 public:
@@ -18,6 +19,9 @@ public:
     // Only credits of that kind from now on; empty: all.
     void SetFindingKind(const QString& kind);
     const QString& Kind() const { return kind; }
+    // Only the credits new since the last download from now on, or all again.
+    void SetNewOnly(bool only);
+    bool NewOnly() const { return newOnly; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -25,4 +29,5 @@ protected:
 private:
     CreditTableModel& credits;
     QString kind;
+    bool newOnly = false;
 };

@@ -4,6 +4,7 @@
 
 #include "adif/AdifFile.h"
 #include "adif/CreditLineReader.h"
+#include "adif/PreviousCreditFile.h"
 #include "adif/TQsl.h"
 #include "logbook/JetLogbookEngine.h"
 #include "reconcile/CreditWindow.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -86,6 +88,7 @@ CreditReview::CreditReview(const QString& creditFile, const QString& logbookPath
     hasReport = QFile::exists(reportPath);
     if (hasReport)
         ReadReport(creditFile, accountCall);
+    MarkNewCredits();
 }
 
 CreditReview::~CreditReview() = default;
@@ -202,4 +205,15 @@ void CreditReview::Unlink(std::size_t credit)
     ReviewCredit& c = credits.at(credit);
     UnlinkCredit(creditFile, c.Record, c.Line);
     c.LinkedQso = 0;
+}
+
+void CreditReview::MarkNewCredits()
+{
+    const std::optional<QByteArrayList> previous = PreviousCreditFile::Read(creditFile);
+    hasPreviousDownload = previous.has_value();
+    if (!previous)
+        return;
+    const QSet<QByteArray> before(previous->begin(), previous->end());
+    for (ReviewCredit& credit : credits)
+        credit.NewSinceLastDownload = !before.contains(credit.Record);
 }

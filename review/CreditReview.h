@@ -33,6 +33,9 @@ public:
     const QString& Note() const { return note; }
 
     const std::vector<ReviewCredit>& Credits() const { return credits; }
+    // Whether the last download replaced an older credit file, whose lines were kept: only then
+    // do credits know whether they are new since (ReviewCredit::NewSinceLastDownload).
+    bool HasPreviousDownload() const { return hasPreviousDownload; }
 
     // Link the credit to a QSO, or remove its link: the links file is written at once. Errors
     // (a QSO of another call, a damaged links file, a file that cannot be written) are raised
@@ -45,10 +48,12 @@ public:
 
 private:
     void ReadReport(const QString& creditFile, const QString& accountCall);
+    void MarkNewCredits();
 
     QString creditFile;
     QString reportPath;
     bool hasReport = false;
+    bool hasPreviousDownload = false;
     QString note;
     std::vector<ReviewCredit> credits;
     std::unique_ptr<ILogbookEngine> engine;

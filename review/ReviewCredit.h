@@ -25,4 +25,5 @@ struct ReviewCredit
     QByteArray Record;
     std::vector<ReviewCandidate> Candidates; // nearest first
     qint64 LinkedQso = 0;                    // 0: not linked
+    bool NewSinceLastDownload = false;       // its record was not in the file the download replaced
 };

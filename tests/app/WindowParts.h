@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QWidget>
 
@@ -23,6 +24,10 @@ template <class T> T* Part(const QWidget& window, const char* name)
 inline QLineEdit* UserEdit(const QWidget& w)
 {
     return Part<QLineEdit>(w, "Edit1");
+}
+inline QSpinBox* DxccAccountEdit(const QWidget& w)
+{
+    return Part<QSpinBox>(w, "SpinEdit1");
 }
 inline QLineEdit* PasswordEdit(const QWidget& w)
 {

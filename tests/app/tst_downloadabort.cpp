@@ -34,7 +34,6 @@ private slots:
 
         const QByteArrayList aborting{"Aborting operation..."};
         const QByteArray unchanged = "(unchanged)";
-        const QByteArrayList saved{"\rSaving ADIF...", "Done"};
 
         // The load ends at once, and the download ends without another line.
         QTest::newRow("login") << QByteArray("/lotwuser/default")
@@ -63,8 +62,8 @@ private slots:
             << QByteArray("qso=33")
             << LoggedInTexts() + ListTexts() +
                    QByteArrayList{FoundText(7), "Downloading QSO data...\r", "    W1AW",
-                                  "    G4'XYZ", "Aborting operation..."} +
-                   saved
+                                  "    G4'XYZ", "Aborting operation...", "\rSaving ADIF..."} +
+                   AllNewTexts(K1abcCreditTexts().mid(0, 2)) + QByteArrayList{"Done"}
             << Records(2) << 2 << 21;
         // The first page's load ends at once: not one record, so the older file stays.
         QTest::newRow("1st detail page")

@@ -98,6 +98,7 @@ private slots:
             {"Edit4", "QLineEdit"},        {"BitBtn1", "QPushButton"},    {"BitBtn2", "QPushButton"},
             {"BitBtn3", "QPushButton"},    {"BitBtn4", "QPushButton"},    {"SpeedButton1", "QToolButton"},
             {"SpeedButton2", "QToolButton"}, {"RichEdit1", "QPlainTextEdit"},
+            {"Label5", "QLabel"},          {"SpinEdit1", "QSpinBox"},
             {"ProgressBar1", "QProgressBar"}};
         for (const auto& [name, className] : named) {
             const QList<QWidget*> found = form->findChildren<QWidget*>(name);
@@ -115,6 +116,8 @@ private slots:
         QTest::newRow("Label1") << "Label1" << "LotW Username" << panel;
         QTest::newRow("Label2") << "Label2" << "LotW Password" << panel;
         QTest::newRow("Label3") << "Label3" << "Save Credits to ADIF File" << panel;
+        QTest::newRow("Label5") << "Label5" << "DXCC account" << panel;
+        QTest::newRow("SpinEdit1") << "SpinEdit1" << "" << panel;
         QTest::newRow("Label4") << "Label4" << "Write Credits to DX Keeper Logbook" << "";
         QTest::newRow("Edit1") << "Edit1" << "" << panel;
         QTest::newRow("Edit2") << "Edit2" << "" << panel;
@@ -152,13 +155,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(UserEdit(*form)));
-        const QList<QWidget*> order = {PasswordEdit(*form), CreditFileEdit(*form), DownloadButton(*form), AbortButton(*form),
+        const QList<QWidget*> order = {DxccAccountEdit(*form), PasswordEdit(*form), CreditFileEdit(*form), DownloadButton(*form), AbortButton(*form),
                                        LogbookEdit(*form), VerifyButton(*form), WriteButton(*form), LogView(*form)};
         QWidget* w = UserEdit(*form);
         for (QWidget* expected : order) {
             w = w->nextInFocusChain();
+            // The spin box's own line edit takes its focus.
             while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(form.get()) ||
-                   w == Part<QFrame>(*form, "Panel1") || w == Part<QFrame>(*form, "Panel2"))
+                   w == Part<QFrame>(*form, "Panel1") || w == Part<QFrame>(*form, "Panel2") ||
+                   w->parentWidget() == DxccAccountEdit(*form))
                 w = w->nextInFocusChain();
             QCOMPARE(w, expected);
         }

@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(ReadFile(IniPath()),
                  QByteArray("; mine\r\n[Settings]\r\nCall=N0CALL\r\nExtra=kept, as it is\r\n"
                             "AdifFile=") + QDir::toNativeSeparators(dir->filePath("dxcc-credits.adi")).toUtf8() +
-                     "\r\nLogbookFile=\r\n[Other]\r\nA=C:\\x\r\n");
+                     "\r\nLogbookFile=\r\nDxccAccount=1\r\n[Other]\r\nA=C:\\x\r\n");
         auto again = MakeForm();
         QCOMPARE(PasswordEdit(*again)->text(), QStringLiteral("old-secret"));
     }
@@ -197,6 +197,60 @@ private slots:
         QCOMPARE(PasswordEdit(*form)->text(), QStringLiteral("new pw"));
         QCOMPARE(CreditFileEdit(*form)->text(), QString());
         QCOMPARE(LogbookEdit(*form)->text(), QStringLiteral("C:\\a,b\\log.mdb"));
+    }
+
+    // The DXCC account is saved with the other fields and comes back.
+    void dxccAccountComesBack()
+    {
+        {
+            auto form = MakeForm();
+            QCOMPARE(DxccAccountEdit(*form)->value(), 1); // none in the settings yet
+            DxccAccountEdit(*form)->setValue(3);
+        }
+        QVERIFY(ReadFile(IniPath()).simplified().split(' ').contains("DxccAccount=3"));
+        auto form = MakeForm();
+        QCOMPARE(DxccAccountEdit(*form)->value(), 3);
+    }
+
+    // A DxccAccount that is no account number is named in the log; Download refuses to start
+    // and the value stays in the settings file until the field is changed.
+    void invalidDxccAccount_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("zero") << QByteArray("0");
+        QTest::newRow("negative") << QByteArray("-2");
+        QTest::newRow("not a number") << QByteArray("two");
+        QTest::newRow("a fraction") << QByteArray("1.5");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("too big") << QByteArray("99999999999");
+    }
+
+    void invalidDxccAccount()
+    {
+        QFETCH(QByteArray, value);
+        // Nothing listens on the discard port of this computer: a download that started anyway
+        // would fail its login there.
+        WriteFile(IniPath(), "[Settings]\r\nLotwBaseAddress=http://127.0.0.1:9\r\nCall=N0CALL\r\n"
+                             "DxccAccount=" + value + "\r\n");
+        const QString message = "The setting DxccAccount=\"" + QString::fromLatin1(value) +
+                                "\" is not a DXCC account number (a whole number of 1 or more).";
+        {
+            auto form = MakeForm();
+            QCOMPARE(form->LogLines().filter("DxccAccount"), QStringList{message});
+            PasswordEdit(*form)->setText(QStringLiteral("pw"));
+            form->ApplyEnablingRules();
+            DownloadButton(*form)->click();
+            QCOMPARE(errors, QStringList{message});
+            errors.clear();
+            QVERIFY(!form->LogLines().contains(QStringLiteral("Logging in to LotW...")));
+        }
+        QVERIFY(ReadFile(IniPath()).contains("\r\nDxccAccount=" + value + "\r\n"));
+
+        auto form = MakeForm();
+        errors.clear();
+        DxccAccountEdit(*form)->setValue(2);
+        form.reset();
+        QVERIFY(ReadFile(IniPath()).contains("\r\nDxccAccount=2\r\n"));
     }
 
     void emptyPasswordIsStored()

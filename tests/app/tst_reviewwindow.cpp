@@ -5,12 +5,14 @@
 #include "../reconcile/ReconcileTestSupport.h"
 #include "WindowParts.h"
 
+#include "adif/PreviousCreditFile.h"
 #include "app/ReviewWindow.h"
 #include "app/TMainForm.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -246,6 +248,31 @@ private slots:
                  QStringLiteral(
                      "QSO 1 is with W1AW, not with K1ZZZ of the credit: it cannot be marked."));
         QCOMPARE(LinksFileBytes(), QByteArray("(no file)"));
+    }
+
+    // "New since the last download" shows the credits that the file the last download replaced
+    // did not hold; before a download replaced one, it cannot be chosen.
+    void newSinceLastDownload()
+    {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir->filePath(QStringLiteral("cache"))));
+        Click(VerifyButton(*form));
+        form->OpenReview();
+        auto* newOnly = In<QCheckBox>("NewFilter");
+        QCOMPARE(newOnly->text(), QStringLiteral("New since the last download"));
+        QCOMPARE(newOnly->accessibleName(), QStringLiteral("New since the last download"));
+        QVERIFY(!newOnly->isEnabled());
+        QCOMPARE(Column(CreditModel(), 0), QStringList({"2", "3"}));
+
+        PreviousCreditFile::Keep(creditFile, {"<EOH>", credits.at(0), credits.at(2)});
+        form->OpenReview();
+        QVERIFY(newOnly->isEnabled());
+        newOnly->setChecked(true);
+        QCOMPARE(Column(CreditModel(), 0), QStringList{"3"});
+        QCOMPARE(Column(CandidateModel(), 1).value(0), QStringLiteral("W1AW")); // its QSOs shown
+        Click(VerifyButton(*form)); // the new report keeps the filter
+        QCOMPARE(Column(CreditModel(), 0), QStringList{"3"});
+        newOnly->setChecked(false);
+        QCOMPARE(Column(CreditModel(), 0), QStringList({"2", "3"}));
     }
 
     // The keyboard alone: the menu key on Verify, the credit table, Tab to the nearest QSOs,

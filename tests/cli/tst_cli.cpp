@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -208,6 +209,92 @@ private slots:
         QCOMPARE(run.status, status);
         QCOMPARE(QFile::exists(Path("credits.adi")), status == 0);
         QVERIFY(!run.out.contains("other~pw"));
+    }
+
+    // Which DXCC account a download reads: --account over the settings' DxccAccount over 1. A
+    // DxccAccount that is no account number ends the run before anything is sent.
+    void dxccAccounts_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("account"); // whose lists are asked for; 0: none
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("--account 2") << QStringList() << QStringList{"--account", "2"} << 2
+                                     << QByteArray();
+        QTest::newRow("DxccAccount=2") << QStringList{"DxccAccount=2"} << QStringList() << 2
+                                       << QByteArray();
+        QTest::newRow("--account over DxccAccount")
+            << QStringList{"DxccAccount=5"} << QStringList{"--account", "2"} << 2 << QByteArray();
+        QTest::newRow("--account 1 over a DxccAccount that is no number")
+            << QStringList{"DxccAccount=first"} << QStringList{"--account", "1"} << 1
+            << QByteArray();
+        QTest::newRow("DxccAccount that is no number")
+            << QStringList{"DxccAccount=2x"} << QStringList() << 0
+            << QByteArray("The setting DxccAccount=\"2x\" is not a DXCC account number (a whole "
+                          "number of 1 or more).\n");
+        QTest::newRow("DxccAccount=0") << QStringList{"DxccAccount=0"} << QStringList() << 0
+                                       << QByteArray("The setting DxccAccount=\"0\" is not a DXCC "
+                                                     "account number (a whole number of 1 or "
+                                                     "more).\n");
+    }
+
+    void dxccAccounts()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, account);
+        QFETCH(QByteArray, err);
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        const QString ini = Settings(settings + QStringList{"Call=K1ABC", "LotwBaseAddress=" +
+                                                                             server.BaseAddress()});
+        const Result run = Run(QStringList{"download", "--settings", ini, "--password-stdin",
+                                           "--credit-file", Path("credits.adi")} +
+                                   arguments,
+                               "s3cret pass&word\n");
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.status, account == 0 ? 1 : 0);
+        QByteArrayList lists;
+        for (const QByteArray& request : server.Requests())
+            if (request.contains("/lotwuser/accountcredits?"))
+                lists << request.split('\t').value(1);
+        if (account == 0) {
+            QCOMPARE(server.Requests(), QByteArrayList());
+            QVERIFY(!QFile::exists(Path("credits.adi")));
+            return;
+        }
+        QByteArrayList expected = CreditListTargets();
+        for (QByteArray& target : expected)
+            target.replace("&ac_acct=1&", "&ac_acct=" + QByteArray::number(account) + '&');
+        QCOMPARE(lists, expected);
+        QVERIFY(run.OutLines().contains(account == 2 ? "3 credits found." : "7 credits found."));
+    }
+
+    // The window's DXCC account field does what --account does.
+    void windowDownloadsTheChosenAccount()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        auto form = Window("window", server.BaseAddress());
+        Set(*form, "Edit1", "K1ABC");
+        Set(*form, "Edit2", "s3cret pass&word");
+        Set(*form, "Edit3", Path("window.adi"));
+        form->findChild<QSpinBox*>("SpinEdit1")->setValue(2);
+        Click(*form, "BitBtn1");
+        const qsizetype windowRequests = server.Requests().size();
+
+        const QString ini = Settings({"Call=K1ABC", "LotwBaseAddress=" + server.BaseAddress()});
+        const Result run = Run({"download", "--settings", ini, "--password-stdin", "--account", "2",
+                                "--credit-file", Path("cli.adi")},
+                               "s3cret pass&word\n");
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.OutLines(), form->LogLines());
+        QVERIFY(form->LogLines().contains("3 credits found."));
+        QCOMPARE(Bytes(Path("cli.adi")), Bytes(Path("window.adi")));
+        const QByteArrayList requests = server.Requests();
+        QCOMPARE(requests.mid(windowRequests).size(), windowRequests);
+        for (const QByteArray& request : requests)
+            QVERIFY2(!request.contains("ac_acct=1"), request.constData());
     }
 
     // Verify and Write print the window's lines and change the same cells; credits that do

@@ -101,6 +101,12 @@ private slots:
             << QStringList{"plan", "--no-report"} << 2 << "--no-report is only for verify and write.";
         QTest::newRow("full download option of a check")
             << QStringList{"write", "--full"} << 2 << "--full is only for download.";
+        QTest::newRow("DXCC account 0")
+            << QStringList{"download", "--account", "0"} << 2 << "Not a DXCC account number: 0";
+        QTest::newRow("DXCC account not a number")
+            << QStringList{"download", "--account=two"} << 2 << "Not a DXCC account number: two";
+        QTest::newRow("DXCC account of a check")
+            << QStringList{"verify", "--account", "2"} << 2 << "--account is only for download.";
         QTest::newRow("password as an argument")
             << QStringList{"download", "--password", "x"} << 2 << "Unknown option 'password'.";
         QTest::newRow("link without a QSO")
@@ -116,6 +122,25 @@ private slots:
             << QStringList{"link", "12", "15x"} << 2 << "Not a QSO number: 15x";
         QTest::newRow("negative QSO")
             << QStringList{"link", "12", "-3"} << 2 << "Unknown option '3'.";
+    }
+
+    // --account N; without it the settings' DxccAccount counts (0 here).
+    void dxccAccount_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("account");
+        QTest::newRow("none") << QStringList{"download"} << 0;
+        QTest::newRow("2") << QStringList{"download", "--account", "2"} << 2;
+        QTest::newRow("with blanks") << QStringList{"download", "--account= 12 "} << 12;
+    }
+
+    void dxccAccount()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, account);
+        const CommandLine line(QStringList{"dxcc-credits"} + arguments, DefaultSettings);
+        QVERIFY2(line.Options().has_value(), qPrintable(line.Output()));
+        QCOMPARE(line.Options()->dxccAccount, account);
     }
 
     // link LINE QSO_NUMBER and unlink LINE, and --no-links of verify and write.

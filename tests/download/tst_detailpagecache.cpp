@@ -3,6 +3,8 @@
 
 #include "adif/CreditLinkList.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -159,6 +161,49 @@ private slots:
         QVERIFY(DetailPageCache::DefaultPath("K1ABC", QStringLiteral("http://127.0.0.1:8080")) != a);
         // A user name cannot steer the path out of the folder.
         QCOMPARE(QFileInfo(DetailPageCache::DefaultPath("../../etc/x", Base)).absolutePath(), folder);
+    }
+
+    // Each DXCC account of a user has a cache of its own; the first keeps the file it had
+    // before there were others, written without a DXCC account (version 1).
+    void dxccAccounts()
+    {
+        const QString first = DetailPageCache::DefaultPath("K1ABC", Base);
+        QCOMPARE(DetailPageCache::DefaultPath("K1ABC", Base, 1), first);
+        const QString second = DetailPageCache::DefaultPath("K1ABC", Base, 2);
+        QVERIFY(second != first);
+        QVERIFY(DetailPageCache::DefaultPath("K1ABC", Base, 3) != second);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cache"));
+        DetailPageCache written(path, "K1ABC", Base, 2);
+        written.Store("https://x/qsodetail?qso=1", SampleRows("A"));
+        written.Save();
+        DetailPageCache other(path, "K1ABC", Base, 1);
+        QCOMPARE(other.Load(), QStringLiteral("it belongs to another account or server"));
+        DetailPageCache same(path, "K1ABC", Base, 2);
+        QCOMPARE(same.Load(), QString());
+        QCOMPARE(same.Count(), 1);
+
+        // A file of the version before, as it lies in a user's cache folder.
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_6_4);
+            const QByteArray magic = "DXCC-CREDITS DETAIL PAGES\n";
+            out.writeRawData(magic.constData(), int(magic.size()));
+            out << quint32(1) << QByteArray("K1ABC") << Base.toUtf8() << quint32(1)
+                << QByteArray("https://x/qsodetail?qso=9") << quint32(1) << QByteArray("Worked")
+                << QByteArray("W1AW");
+        }
+        bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        WriteFile(path, bytes);
+        DetailPageCache older(path, "K1ABC", Base);
+        QCOMPARE(older.Load(), QString());
+        QVERIFY(older.Find("https://x/qsodetail?qso=9"));
+        QCOMPARE(*older.Find("https://x/qsodetail?qso=9"),
+                 DetailPageCache::Rows({{"Worked", "W1AW"}}));
+        DetailPageCache olderForSecond(path, "K1ABC", Base, 2);
+        QCOMPARE(olderForSecond.Load(), QStringLiteral("it belongs to another account or server"));
     }
 
     void unwritableFolder()

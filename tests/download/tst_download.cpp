@@ -58,14 +58,19 @@ class TestDownload : public QObject
         return out;
     }
 
-    // The log of the detail pages, with the lines of some calls replaced.
+    // The log of the detail pages, with the lines of some calls replaced (those calls get no
+    // record), and of the credits saved, all new against the older file without records.
     static QByteArrayList DetailTexts(const QMap<QByteArray, QByteArrayList>& replaced = {})
     {
         QByteArrayList texts{"Downloading QSO data...\r"};
-        for (const QByteArray& call : Calls())
+        QByteArrayList saved;
+        for (qsizetype i = 0; i < Calls().size(); ++i) {
+            const QByteArray call = Calls()[i];
             texts << (replaced.contains(call) ? replaced[call] : QByteArrayList{"    " + call});
-        return texts << "\rSaving ADIF..."
-                     << "Done";
+            if (!replaced.contains(call))
+                saved << K1abcCreditTexts()[i];
+        }
+        return texts << "\rSaving ADIF..." << AllNewTexts(saved) << "Done";
     }
 
     static QByteArray Request(const QByteArray& target, const QByteArray& account)
@@ -76,6 +81,13 @@ class TestDownload : public QObject
     {
         return "POST\t/lotwuser/default\t" + session + "\tapplication/x-www-form-urlencoded\t" +
                body;
+    }
+
+    static QByteArrayList Indented(QByteArrayList texts)
+    {
+        for (QByteArray& text : texts)
+            text.prepend("    ");
+        return texts;
     }
 
     static QByteArrayList Replaced(QByteArrayList texts, const QString& base)
@@ -316,7 +328,11 @@ private slots:
         QCOMPARE(run.LogLines(),
                  PaneLines(LoggedInTexts() + ListTexts() +
                            QByteArrayList{FoundText(2), "Downloading QSO data...\r", "    ZL2ABC",
-                                          "    EA8/G3ABC", "\rSaving ADIF...", "Done"}));
+                                          "    EA8/G3ABC", "\rSaving ADIF..."} +
+                           AllNewTexts({"ZL2ABC 2023-01-15 20M SSB DXCC 170 LoTW",
+                                        "EA8/G3ABC 2023-01-15 12M SSB DXCC 29 card"}) +
+                           QByteArrayList{"7 credits of the last download are not in this one:"} +
+                           Indented(K1abcCreditTexts()) + QByteArrayList{"Done"}));
         QByteArrayList requests{LoginRequest("login=K2XYZ&password=other%7epw", "K1ABC")};
         for (const QByteArray& target : CreditListTargets())
             requests << Request(target, "K2XYZ");
@@ -326,6 +342,31 @@ private slots:
         QCOMPARE(run.CreditFile(), TestData("credits-K2XYZ.adi"));
         QCOMPARE(run.report.ProgressValues, ProgressThrough(2));
         QCOMPARE(run.Job().CreditLinks->Count(), 2);
+    }
+
+    // The second DXCC account of K1ABC: every credit list is asked for with its number, the
+    // first account's never; its credits only in the file.
+    void secondDxccAccount()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        run.Job().SetDxccAccount(2);
+        QVERIFY(run.Download());
+
+        QCOMPARE(run.Errors, QStringList());
+        QCOMPARE(run.LogLines(),
+                 PaneLines(LoggedInTexts() + ListTexts() +
+                           QByteArrayList{FoundText(3), "Downloading QSO data...\r", "    KP4AA",
+                                          "    VE1ZZ", "    JA2ZZ", "\rSaving ADIF...", "Done"}));
+        QByteArrayList requests{LoginRequest("login=K1ABC&password=s3cret+pass%26word", "-")};
+        for (QByteArray target : CreditListTargets())
+            requests << Request(target.replace("&ac_acct=1&", "&ac_acct=2&"), "K1ABC");
+        for (const char* qso : {"8100", "8101", "8102"})
+            requests << Request(QByteArray("/lotwuser/qsodetail?qso=") + qso, "K1ABC");
+        QCOMPARE(server.Requests(), requests);
+        QCOMPARE(run.CreditFile(), TestData("credits-K1ABC-2.adi"));
     }
 
     // A credit file that can't be created ends the download with an error box after the

@@ -3,6 +3,7 @@
 #include "SampleServerProcess.h"
 
 #include "adif/CreditLinkList.h"
+#include "adif/PreviousCreditFile.h"
 #include "download/DetailPageCache.h"
 
 #include <QCoreApplication>
@@ -60,9 +61,11 @@ class TestDownloadCache : public QObject
     }
 
     // The pane's lines of a K1ABC download that loads the given detail pages; note is the line
-    // after "credits found." (none when empty), pageLines the lines of each page loaded.
-    static QStringList LogOf(const QByteArray& note, const QByteArrayList& loaded,
-                             const PageLines& pageLines = {})
+    // after "credits found." (none when empty), pageLines the lines of each page loaded, changes
+    // those after "Saving ADIF...".
+    static QStringList
+    LogOf(const QByteArray& note, const QByteArrayList& loaded, const PageLines& pageLines = {},
+          const QByteArrayList& changes = {"No credit is new since the last download."})
     {
         QByteArrayList texts = LoggedInTexts() + ListTexts();
         if (note.isEmpty())
@@ -72,8 +75,7 @@ class TestDownloadCache : public QObject
         texts << "Downloading QSO data...\r";
         for (const QByteArray& target : loaded)
             texts << pageLines.value(target, {"    " + CallOf(target)});
-        texts << "\rSaving ADIF..."
-              << "Done";
+        texts << "\rSaving ADIF..." << changes << "Done";
         return PaneLines(texts);
     }
 
@@ -237,8 +239,8 @@ private slots:
         run.report.OnPending = nullptr;
         QVERIFY(run.Download());
         const QByteArrayList all = DetailTargets();
-        QCOMPARE(run.LogLines(),
-                 LogOf("3 of them were read before; 4 detail pages to load.", all.mid(3)));
+        QCOMPARE(run.LogLines(), LogOf("3 of them were read before; 4 detail pages to load.",
+                                       all.mid(3), {}, AllNewTexts(K1abcCreditTexts().mid(3))));
         QCOMPARE(DetailRequests(server.Requests()), all); // each page once in all
         QCOMPARE(run.CreditFile(), FullCreditFile());
     }
@@ -267,10 +269,40 @@ private slots:
         QVERIFY2(error >= 0, qPrintable(lines.join(u'\n')));
         QVERIFY(lines[error + 1].startsWith("    Reason: the answer was cut off"));
         QCOMPARE(lines[error + 2], QStringLiteral("    W1AW (as read before)"));
+        // Its credit is kept, so it is not missing from the file.
+        QCOMPARE(lines.mid(lines.indexOf("Saving ADIF...")),
+                 QStringList({"Saving ADIF...", "No credit is new since the last download.", "Done",
+                              "0 credit lists and 1 detail pages could not be read; run Download "
+                              "again to fetch them."}));
         QCOMPARE(lines.last(), QStringLiteral("0 credit lists and 1 detail pages could not be "
                                               "read; run Download again to fetch them."));
         QCOMPARE(run.CreditFile(), FullCreditFile());
         QCOMPARE(run.Job().FailedPages(), 1);
+    }
+
+    // Two DXCC accounts of one user keep caches of their own: after a download of the second,
+    // a download of the first still finds every page it read.
+    void dxccAccountsKeepTheirCaches()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        QVERIFY(run.Download());
+        run.Job().SetDxccAccount(2);
+        run.SetCreditFile(run.FolderPath("credits-2.adi"));
+        QVERIFY(run.Download());
+        QVERIFY(run.LogLines().contains("3 credits found."));
+        QCOMPARE(run.LogLines().filter("read before"), QStringList());
+        QVERIFY(QFile::exists(DetailPageCache::DefaultPath("K1ABC", server.BaseAddress(), 2)));
+
+        const qsizetype before = server.Requests().size();
+        run.Job().SetDxccAccount(1);
+        run.SetCreditFile(run.CreditFilePath());
+        QVERIFY(run.Download());
+        QCOMPARE(run.LogLines(), LogOf("7 of them were read before; 0 detail pages to load.", {}));
+        QCOMPARE(DetailRequests(server.Requests().mid(before)), QByteArrayList());
+        QCOMPARE(run.CreditFile(), FullCreditFile());
     }
 
     // A symbolic link in the cache's place is replaced by the cache; the file it points to
@@ -297,13 +329,15 @@ private slots:
         QCOMPARE(saved.Count(), 7);
     }
 
-    // A cache that cannot be written costs one log line; the credit file is still saved.
+    // A cache folder that cannot be written costs a log line for the detail pages and one for
+    // the older credit file's lines; the credit file is still saved.
     void cacheNotWritable()
     {
         SampleServerProcess server;
         QCOMPARE(server.Start({}), QString());
         DownloadTestJob run(server.BaseAddress());
         run.Fill("K1ABC", Password);
+        run.WriteCreditFile(FullCreditFile());
         const QString blocker = run.FolderPath("not-a-folder");
         WriteFile(blocker, "a file where the cache folder would be");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
@@ -316,7 +350,12 @@ private slots:
                  QStringList{"The saved detail pages could not be updated: Cannot create file " +
                              run.CachePath("K1ABC")});
         QCOMPARE(lines.mid(lines.indexOf(failures[0]) - 1),
-                 QStringList({"    ZS1ZZZ", failures[0], "", "Saving ADIF...", "Done"}));
+                 QStringList({"    ZS1ZZZ", failures[0], "", "Saving ADIF...",
+                              "No credit is new since the last download.",
+                              "The credits of the last download could not be kept for the review: "
+                              "Cannot create file " +
+                                  PreviousCreditFile::PathFor(run.CreditFilePath()),
+                              "Done"}));
         QCOMPARE(run.CreditFile(), FullCreditFile());
     }
 };

@@ -6,6 +6,7 @@
 #include "LogbookExport.h"
 #include "RecordingReport.h"
 
+#include "adif/PreviousCreditFile.h"
 #include "logbook/FileLock.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/LinksFile.h"
@@ -97,6 +98,46 @@ private slots:
         QCOMPARE(model.Credit(0).Record, credits.at(0));
         QCOMPARE(model.index(0, CreditTableModel::LinkedQso).data(Qt::AccessibleTextRole),
                  QVariant(QStringLiteral("not linked")));
+    }
+
+    // The filter "New since the last download": the credits whose record was not in the file
+    // that the last download replaced, known only once a download replaced one.
+    void newSinceLastDownload_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("newOnly");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("all") << "" << false << QStringList{"2", "3", "4"};
+        QTest::newRow("new only") << "" << true << QStringList{"3"};
+        QTest::newRow("new, of a finding") << "ERR: Wrong date" << true << QStringList{"3"};
+        QTest::newRow("new, of another finding") << "ERR: Not in log" << true << QStringList();
+    }
+
+    void newSinceLastDownload()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, newOnly);
+        QFETCH(QStringList, lines);
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir->filePath(QStringLiteral("cache"))));
+        {
+            CreditReview before(creditFile, logbook, QString());
+            QVERIFY(!before.HasPreviousDownload());
+            for (const ReviewCredit& credit : before.Credits())
+                QVERIFY(!credit.NewSinceLastDownload);
+        }
+        // The download before the last one had SP9XYZ and UA3ABC, not W1AW.
+        PreviousCreditFile::Keep(creditFile, {"<EOH>", credits.at(0), credits.at(2)});
+        CreditTableModel model;
+        model.SetReview(std::make_unique<CreditReview>(creditFile, logbook, QString()));
+        QVERIFY(model.Review()->HasPreviousDownload());
+        CreditFilterModel view(model);
+        view.sort(CreditTableModel::Line, Qt::AscendingOrder);
+        view.SetFindingKind(kind);
+        view.SetNewOnly(newOnly);
+        QCOMPARE(Column(view, CreditTableModel::Line), lines);
+        view.SetNewOnly(false);
+        view.SetFindingKind(QString());
+        QCOMPARE(view.rowCount(), 3);
     }
 
     void sortingAndFilter_data()

@@ -61,3 +61,25 @@ inline QList<int> ProgressThrough(int count)
         values << 0;
     return values;
 }
+
+// How the log names each credit of K1ABC's credit file, by call, in the order of the file.
+inline QByteArrayList K1abcCreditTexts()
+{
+    return {"W1AW 2023-01-15 20M SSB DXCC 291 LoTW",   "G4'XYZ 2022-12-31 17M FT8 DXCC 223 LoTW",
+            "SP9XYZ 2020-02-02 80M SSB DXCC 269 card", "PY2AAA 2017-10-10 10M SSB DXCC 108 card",
+            "VK9XZZ 2022-08-08 6M CW DXCC 189 LoTW",   "XE1ZZZ 2022-03-03 2M FM DXCC 50 LoTW",
+            "ZS1ZZZ 2021-04-04 30M CW DXCC 462 LoTW"};
+}
+
+// The lines after "Saving ADIF..." of a download whose credits (as the log names them) are all
+// new against the credit file it replaced.
+inline QByteArrayList AllNewTexts(const QByteArrayList& credits)
+{
+    QByteArrayList texts{credits.size() == 1
+                             ? QByteArray("1 credit is new since the last download:")
+                             : QByteArray::number(credits.size()) +
+                                   " credits are new since the last download:"};
+    for (const QByteArray& credit : credits)
+        texts << "    " + credit;
+    return texts;
+}

@@ -66,6 +66,7 @@ CreditDataSet CreditDataSet::Parse(const QByteArray& text)
 {
     CreditDataSet set;
     QByteArray account;
+    int dxccAccount = 1;
     QSet<QByteArray> ids; // "ACCOUNT|id"
     int lineNumber = 0;
     for (const QByteArray& rawLine : text.split('\n')) {
@@ -76,7 +77,14 @@ CreditDataSet CreditDataSet::Parse(const QByteArray& text)
         if (line.startsWith('[')) {
             if (!line.endsWith(']') || line.size() < 3)
                 Fail(lineNumber, "an account section reads \"[CALL]\"");
-            account = line.mid(1, line.size() - 2).trimmed().toUpper();
+            const QByteArrayList words = line.mid(1, line.size() - 2).simplified().split(' ');
+            bool ok = words.size() == 1;
+            dxccAccount = 1;
+            if (words.size() == 2)
+                dxccAccount = words[1].toInt(&ok);
+            if (!ok || dxccAccount < 1)
+                Fail(lineNumber, "an account section reads \"[CALL]\" or \"[CALL N]\"");
+            account = words[0].toUpper();
             continue;
         }
         if (account.isEmpty())
@@ -111,7 +119,7 @@ CreditDataSet CreditDataSet::Parse(const QByteArray& text)
         } else {
             credit.Awards = DerivedAwards(credit.Band, credit.Mode);
         }
-        set.Add(account, credit);
+        set.Add(account, dxccAccount, credit);
     }
     return set;
 }
@@ -146,14 +154,19 @@ CreditDataSet CreditDataSet::Generate(const QByteArray& account, int count)
         credit.Confirmed =
             i % 5 == 4 ? SampleCredit::Confirmation::PaperQsl : SampleCredit::Confirmation::Lotw;
         credit.Awards = DerivedAwards(credit.Band, credit.Mode);
-        set.Add(account.toUpper(), credit);
+        set.Add(account.toUpper(), 1, credit);
     }
     return set;
 }
 
-QList<SampleCredit> CreditDataSet::Credits(const QByteArray& account) const
+QList<SampleCredit> CreditDataSet::Credits(const QByteArray& account, int dxccAccount) const
 {
-    return accounts.value(account.toUpper());
+    return accounts.value(account.toUpper()).value(dxccAccount);
+}
+
+bool CreditDataSet::HasDxccAccount(const QByteArray& account, int dxccAccount) const
+{
+    return dxccAccount == 1 || accounts.value(account.toUpper()).contains(dxccAccount);
 }
 
 const SampleCredit* CreditDataSet::Find(const QByteArray& account, const QByteArray& id) const
@@ -161,13 +174,14 @@ const SampleCredit* CreditDataSet::Find(const QByteArray& account, const QByteAr
     const auto it = accounts.constFind(account.toUpper());
     if (it == accounts.cend())
         return nullptr;
-    for (const SampleCredit& credit : *it)
-        if (credit.Id == id)
-            return &credit;
+    for (const QList<SampleCredit>& credits : *it)
+        for (const SampleCredit& credit : credits)
+            if (credit.Id == id)
+                return &credit;
     return nullptr;
 }
 
-void CreditDataSet::Add(const QByteArray& account, const SampleCredit& credit)
+void CreditDataSet::Add(const QByteArray& account, int dxccAccount, const SampleCredit& credit)
 {
-    accounts[account].append(credit);
+    accounts[account][dxccAccount].append(credit);
 }

@@ -17,7 +17,7 @@
 namespace {
 
 const QByteArray SessionCookie = "lotwsid";
-const QByteArray CreditListQuery = "awg_id=DXCC&ac_acct=1&ac_view=allc&aw_id=%1&ac_order=1";
+const QByteArray CreditListQuery = "awg_id=DXCC&ac_acct=%2&ac_view=allc&aw_id=%1&ac_order=1";
 
 // Name and value pairs of a query or a form body, decoded; names as sent.
 QList<QPair<QByteArray, QByteArray>> FormFields(const QByteArray& text)
@@ -146,8 +146,8 @@ void SampleServer::Serve(QTcpSocket* socket)
     HttpResponse response = refusal ? *refusal : Answer(*request, user);
     const QByteArray misbehaviour = MisbehaviourFor(request->Target);
     if (!misbehaviour.isEmpty()) {
-        response = Misbehaviour::Changed(misbehaviour, response, options.OtherServer,
-                                         request->Target);
+        response =
+            Misbehaviour::Changed(misbehaviour, response, options.OtherServer, request->Target);
         if (Misbehaviour::Send(misbehaviour, socket, response, options.OtherServer,
                                request->Target)) {
             --requestsInFlight;
@@ -325,18 +325,28 @@ HttpResponse SampleServer::Login(const HttpRequest& request)
 
 HttpResponse SampleServer::CreditList(const QByteArray& query, const QByteArray& user) const
 {
-    const QByteArray award = Field(FormFields(query), "aw_id", Qt::CaseSensitive);
+    const auto fields = FormFields(query);
+    const QByteArray award = Field(fields, "aw_id", Qt::CaseSensitive);
+    const QByteArray accountText = Field(fields, "ac_acct", Qt::CaseSensitive);
+    const int dxccAccount = accountText.toInt();
     const bool known =
         std::any_of(AwardIds.begin(), AwardIds.end(), [&](const char* id) { return award == id; });
-    if (!known || query != QByteArray(CreditListQuery).replace("%1", award))
+    if (!known || dxccAccount < 1 ||
+        query != QByteArray(CreditListQuery)
+                     .replace("%1", award)
+                     .replace("%2", QByteArray::number(dxccAccount)))
         return HttpResponse::Error(400, "Bad Request",
                                    SamplePages::Message("Bad Request", "Unknown credit list."));
+    if (!data.HasDxccAccount(user, dxccAccount))
+        return HttpResponse::Error(404, "Not Found",
+                                   SamplePages::Message("Not Found", "No such DXCC account."));
     SamplePages::TableForm form = SamplePages::TableForm::Normal;
     if (options.NoTable.contains(award))
         form = SamplePages::TableForm::Missing;
     else if (options.BadTable.contains(award))
         form = SamplePages::TableForm::NamedOnly;
-    return HttpResponse::Page(SamplePages::CreditList(award, data.Credits(user), form));
+    return HttpResponse::Page(
+        SamplePages::CreditList(award, data.Credits(user, dxccAccount), form));
 }
 
 HttpResponse SampleServer::Detail(const QByteArray& target, const QByteArray& query,

@@ -15,7 +15,8 @@ namespace {
 
 const char* const Usage =
     "Usage: lotw-sample-server [options] [DATA-FILE]\n"
-    "Serves the credits of DATA-FILE (the built-in sample set when none is given) on 127.0.0.1.\n"
+    "Serves the credits of DATA-FILE (the built-in sample set when none is given) on 127.0.0.1;\n"
+    "its sections [CALL] and [CALL N] hold the credits of DXCC accounts 1 and N of CALL.\n"
     "  --port N                       port to listen on; 0 (default) picks a free one\n"
     "  --user NAME --password TEXT    an account that may log in (repeat for more)\n"
     "  --generate N                   N made-up credits for the first account, no DATA-FILE\n"
