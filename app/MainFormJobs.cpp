@@ -7,6 +7,7 @@
 #include "download/DownloadSettings.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/ReconcileSettings.h"
+#include "settings/SecretStore.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -29,6 +30,10 @@ void TMainForm::RunDownload(bool everyPage)
 {
     downloadRunning = true;
     RunGuarded([this, everyPage] {
+        // Stored now, while the user is there to answer the desktop's keyring, rather than as
+        // the program ends.
+        if (!storageSilent && StorePassword(SecretStore::TimeoutMs) == PasswordSaving::NoAnswer)
+            storageSilent = true;
         PacedPainting paced(*paintPacer);
         download->SetAccount(userEdit->text(), passwordEdit->text(),
                              LotwBaseAddressSetting(SettingsFilePath()));
