@@ -269,9 +269,9 @@ private slots:
         QCOMPARE(CandidateModel()->rowCount(), 9);
         QTest::keyClick(credits, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), candidates);
-        QTest::keyClick(candidates, Qt::Key_Down); // the second nearest: QSO 2
+        QTest::keyClick(candidates, Qt::Key_Down); // the second nearest: QSO 8
         QTest::keyClick(candidates, Qt::Key_Return);
-        QCOMPARE(Column(CreditModel(), 8), QStringList({"", "2"}));
+        QCOMPARE(Column(CreditModel(), 8), QStringList({"", "8"}));
         QTest::keyClick(candidates, Qt::Key_Tab);
         // "Mark this QSO" is disabled now: the focus goes on to "Remove the link".
         QCOMPARE(QApplication::focusWidget(), In<QPushButton>("UnlinkButton"));

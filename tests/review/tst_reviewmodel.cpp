@@ -153,12 +153,12 @@ private slots:
     {
         CreditReview review(creditFile, logbook, QStringLiteral("K1ABC"));
         const ReviewCredit& w1aw = review.Credits().at(1);
-        // QSOs 1 to 9 are all W1AW: 1 has the entity too; then those of the same band and mode
-        // nearest in time to 12:00; then 6 (CW) and 7 (40m).
+        // QSOs 1 to 9 are all W1AW: 1 has the entity too and is 12 h off, as is 8; then those
+        // of the same band and mode nearest in time to 12:00; then 6 (CW) and 7 (40m).
         QStringList numbers;
         for (const ReviewCandidate& qso : w1aw.Candidates)
             numbers << QString::number(qso.Number);
-        QCOMPARE(numbers, QStringList({"1", "2", "9", "5", "8", "3", "4", "6", "7"}));
+        QCOMPARE(numbers, QStringList({"1", "8", "2", "9", "5", "3", "4", "6", "7"}));
         QFile file(dir->filePath(QStringLiteral("credits-mismatches.csv")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QStringList> report =
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(report.Note().startsWith(QStringLiteral("The logbook could not be read (")));
         QCOMPARE(report.Credits().size(), std::size_t(3));
         QCOMPARE(report.Credits().at(1).Candidates.size(), std::size_t(3));
-        QCOMPARE(report.Credits().at(1).Candidates.at(2).Number, 9);
+        QCOMPARE(report.Credits().at(1).Candidates.at(2).Number, 2);
         QVERIFY_THROWS_EXCEPTION(std::exception, report.Link(0, 16));
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("credits-links.csv"))));
 
