@@ -95,6 +95,9 @@ private slots:
         QCOMPARE(Row(model, 2), QStringList({"4", "wrn: Wrong date", "UA3ABC", "2018-05-12", "20m",
                                              "SSB", "54", "card", ""}));
         QCOMPARE(model.Credit(0).Record, credits.at(0));
+        // A cell cut off at its column's edge shows in full as a tool tip.
+        for (int c = 0; c < model.columnCount(); ++c)
+            QCOMPARE(model.index(1, c).data(Qt::ToolTipRole).toString(), Row(model, 1).at(c));
         QCOMPARE(model.index(0, CreditTableModel::LinkedQso).data(Qt::AccessibleTextRole),
                  QVariant(QStringLiteral("not linked")));
     }
@@ -182,8 +185,38 @@ private slots:
             Row(model, 7).last().startsWith("mode SSB in the credit, CW in the log (mode group"),
             qPrintable(Row(model, 7).last()));
         QCOMPARE(model.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(model.index(7, CandidateTableModel::Differences).data(Qt::ToolTipRole).toString(),
+                 Row(model, 7).last());
+        QVERIFY(model.IsCandidate(8) && !model.IsCandidate(9));
         model.SetCredit(nullptr);
         QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.ShowsNoneNear());
+    }
+
+    // A credit without any QSO near it: one row says why, and it is no QSO.
+    void noneNear()
+    {
+        QFile file(creditFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<EOH>\r\n" + Credit("ZZ9ZZZ", "20200101", "000000", "20m", "SSB", false, "999") +
+                   "\r\n");
+        file.close();
+        RecordingReport report;
+        CreditReconciliation job(report);
+        QCOMPARE(RunReconciliation(job, creditFile, logbook, true), QString());
+        CreditReview review(creditFile, logbook, QString());
+        QCOMPARE(review.Credits().size(), std::size_t(1));
+        QVERIFY(review.Credits().front().Candidates.empty());
+        CandidateTableModel model;
+        model.SetCredit(&review.Credits().front());
+        QVERIFY(model.ShowsNoneNear());
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(!model.IsCandidate(0));
+        const QString why = QStringLiteral(
+            "No QSO with this call, nor of this DXCC entity, band and mode group within a day");
+        QCOMPARE(Row(model, 0), QStringList({why, "", "", "", "", "", ""}));
+        QCOMPARE(model.index(0, 0).data(Qt::AccessibleTextRole).toString(), why);
+        QVERIFY(!model.index(0, 0).data(Qt::CheckStateRole).isValid());
     }
 
     // Links made through the model are in the links file at once and show in the table; a QSO
