@@ -34,6 +34,8 @@ void TMainForm::RunDownload(bool everyPage)
         // the program ends.
         if (!storageSilent && StorePassword(SecretStore::TimeoutMs) == PasswordSaving::NoAnswer)
             storageSilent = true;
+        if (closeRequested) // the window was closed meanwhile
+            return;
         PacedPainting paced(*paintPacer);
         download->SetAccount(userEdit->text(), passwordEdit->text(),
                              LotwBaseAddressSetting(SettingsFilePath()));
