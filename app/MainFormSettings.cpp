@@ -134,7 +134,8 @@ void TMainForm::SaveSettings()
         IniWriteString(ini, Section, PasswordNotSavedKey,
                        QStringLiteral("the secure storage did not answer"));
         break;
-    case PasswordSaving::NotStored:
+    case PasswordSaving::NotStored: // not for want of an answer: the note would mislead
+        IniRemoveKey(ini, Section, PasswordNotSavedKey);
         break;
     }
 }
