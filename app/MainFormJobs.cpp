@@ -8,6 +8,7 @@
 #include "download/DownloadSettings.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/ReconcileSettings.h"
+#include "settings/SecretStore.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -35,6 +36,12 @@ void TMainForm::RunDownload(bool everyPage)
     RunGuarded([this, everyPage] {
         if (!invalidDxccAccount.isEmpty())
             throw std::runtime_error(invalidDxccAccount.toStdString());
+        // Stored now, while the user is there to answer the desktop's keyring, rather than as
+        // the program ends.
+        if (!storageSilent && StorePassword(SecretStore::TimeoutMs) == PasswordSaving::NoAnswer)
+            storageSilent = true;
+        if (closeRequested) // the window was closed meanwhile
+            return;
         PacedPainting paced(*paintPacer);
         download->SetAccount(userEdit->text(), passwordEdit->text(),
                              LotwBaseAddressSetting(SettingsFilePath()));

@@ -18,6 +18,28 @@ namespace {
 const QString Section = QStringLiteral("Settings");
 const QString DxKeeperKey =
     QStringLiteral("\\Software\\VB and VBA Program Settings\\DXKeeper\\Configuration");
+// The window's position and size: "left,top,width,height".
+const QString WindowKey = QStringLiteral("Window");
+// Written when the secret storage did not answer as the program ended.
+const QString PasswordNotSavedKey = QStringLiteral("PasswordNotSaved");
+constexpr int MsPerSecond = 1000;
+
+std::optional<QRect> ParsePlace(const QString& text)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 4)
+        return std::nullopt;
+    int values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
 
 } // namespace
 
@@ -32,13 +54,20 @@ void TMainForm::LoadSettings()
     userEdit->setText(IniReadString(ini, Section, QStringLiteral("Call"), {}));
 
     QString password;
-    const SecretStore::Status stored = SecretStore(ini).Read(password);
+    const SecretStore::Status stored = secrets->Read(password);
     passwordStorageAvailable = stored != SecretStore::Status::Unavailable;
     if (!passwordStorageAvailable)
         Log("The password will not be remembered: no secure storage is available.");
-    if (stored != SecretStore::Status::Found)
+    if (stored == SecretStore::Status::Found)
+        storedPassword = password;
+    else
         password = IniReadString(ini, Section, QStringLiteral("Password"), {});
     passwordEdit->setText(password);
+    if (IniHasKey(ini, Section, PasswordNotSavedKey))
+        Log(QStringLiteral("The password was not saved when the program last ended: the secure "
+                           "storage did not answer within %1 s.")
+                .arg(PasswordWaitAtCloseMs / MsPerSecond)
+                .toLatin1());
 
     creditFileEdit->setText(IniReadString(ini, Section, QStringLiteral("AdifFile"),
                                           DefaultCreditFilePath(programPath)));
@@ -50,6 +79,7 @@ void TMainForm::LoadSettings()
         invalidDxccAccount = QString::fromUtf8(e.what());
         Log(ToAnsi(invalidDxccAccount));
     }
+    savedPlace = ParsePlace(IniReadString(ini, Section, WindowKey, {}));
 }
 
 void TMainForm::LoadLogbookDefaults()
@@ -67,17 +97,60 @@ void TMainForm::LoadLogbookDefaults()
     }
 }
 
+TMainForm::PasswordSaving TMainForm::StorePassword(int waitMs)
+{
+    if (!passwordStorageAvailable)
+        return PasswordSaving::NotStored;
+    const QString password = passwordEdit->text();
+    if (storedPassword == password)
+        return PasswordSaving::Stored;
+    // An empty password without an entry reads back as it is; storing it could only make the
+    // desktop ask for a keyring to be created.
+    if (!storedPassword && password.isEmpty() &&
+        !IniHasKey(SettingsFilePath(), Section, QStringLiteral("Password")))
+        return PasswordSaving::Stored;
+    const std::shared_ptr<const SecretStore::WriteAnswer> answer = secrets->StartWrite(password);
+    if (!SecretStore::Wait(*answer, waitMs))
+        return PasswordSaving::NoAnswer;
+    if (!answer->Stored)
+        return PasswordSaving::NotStored;
+    storedPassword = password;
+    return PasswordSaving::Stored;
+}
+
 void TMainForm::SaveSettings()
 {
+    // The settings file first: the secret storage may keep the program waiting.
     const QString ini = SettingsFilePath();
     IniWriteString(ini, Section, QStringLiteral("Call"), userEdit->text());
-    // Where no secure storage answers, the password stays only in the field, and an older
-    // "Password" key is left as it was found.
-    if (passwordStorageAvailable && SecretStore(ini).Write(passwordEdit->text()))
-        IniRemoveKey(ini, Section, QStringLiteral("Password"));
     IniWriteString(ini, Section, QStringLiteral("AdifFile"), creditFileEdit->text());
     IniWriteString(ini, Section, QStringLiteral("LogbookFile"), logbookEdit->text());
     if (invalidDxccAccount.isEmpty())
         IniWriteString(ini, Section, QStringLiteral("DxccAccount"),
                        QString::number(dxccAccountEdit->value()));
+    if (placed) {
+        const QRect place =
+            isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+        IniWriteString(ini, Section, WindowKey,
+                       QStringLiteral("%1,%2,%3,%4")
+                           .arg(place.x())
+                           .arg(place.y())
+                           .arg(place.width())
+                           .arg(place.height()));
+    }
+    // Where no secure storage answers, the password stays only in the field, and an older
+    // "Password" key is left as it was found.
+    switch (StorePassword(PasswordWaitAtCloseMs)) {
+    case PasswordSaving::Stored:
+        IniRemoveKey(ini, Section, QStringLiteral("Password"));
+        IniRemoveKey(ini, Section, PasswordNotSavedKey);
+        break;
+    case PasswordSaving::NoAnswer:
+        IniWriteString(ini, Section, PasswordNotSavedKey,
+                       QStringLiteral("the secure storage did not answer"));
+        break;
+    case PasswordSaving::NotStored: // not for want of an answer: the note would mislead
+        IniRemoveKey(ini, Section, PasswordNotSavedKey);
+        break;
+    }
 }

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -197,8 +198,14 @@ void ReviewWindow::Load(const QString& creditFile, const QString& logbook,
     findingFilter->addItems(filter->FindingKinds());
     filter->SetFindingKind(QString());
     openButton->setEnabled(hasReport);
-    if (filter->rowCount() > 0)
+    creditView->resizeColumnsToContents();
+    // Opens at the first column, however far the last report was scrolled: selectRow() keeps
+    // the first column in view.
+    creditView->horizontalScrollBar()->setValue(0);
+    if (filter->rowCount() > 0) {
         creditView->selectRow(0);
+        creditView->scrollTo(filter->index(0, CreditTableModel::Line));
+    }
     ShowCandidates();
     creditView->setFocus();
 }
@@ -213,9 +220,19 @@ void ReviewWindow::ShowCandidates()
 {
     const int row = SelectedCredit();
     candidates->SetCredit(row >= 0 ? &credits->Credit(row) : nullptr);
-    if (candidates->rowCount() > 0)
-        candidateView->selectRow(0);
-    candidateView->resizeColumnsToContents();
+    candidateView->clearSpans();
+    candidateView->horizontalScrollBar()->setValue(0);
+    if (candidates->ShowsNoneNear()) {
+        // The one row that says why spans the table; the columns keep their headers' width.
+        candidateView->setSpan(0, 0, 1, CandidateTableModel::ColumnCount);
+        QHeaderView* header = candidateView->horizontalHeader();
+        for (int c = 0; c < CandidateTableModel::ColumnCount; ++c)
+            header->resizeSection(c, header->sectionSizeHint(c));
+    } else {
+        if (candidates->rowCount() > 0)
+            candidateView->selectRow(0);
+        candidateView->resizeColumnsToContents();
+    }
     UpdateButtons();
 }
 
@@ -223,7 +240,8 @@ void ReviewWindow::UpdateButtons()
 {
     const int row = SelectedCredit();
     const QModelIndex qso = candidateView->currentIndex();
-    const bool canMark = row >= 0 && qso.isValid() && candidates->Candidate(qso.row()).SameCall &&
+    const bool canMark = row >= 0 && qso.isValid() && candidates->IsCandidate(qso.row()) &&
+                         candidates->Candidate(qso.row()).SameCall &&
                          candidates->Candidate(qso.row()).Number != candidates->LinkedQso();
     markButton->setEnabled(canMark);
     unlinkButton->setEnabled(row >= 0 && credits->Credit(row).LinkedQso != 0);
@@ -239,7 +257,7 @@ void ReviewWindow::MarkSelected()
 {
     const int row = SelectedCredit();
     const QModelIndex qso = candidateView->currentIndex();
-    if (row < 0 || !qso.isValid())
+    if (row < 0 || !qso.isValid() || !candidates->IsCandidate(qso.row()))
         return;
     const ReviewCandidate chosen = candidates->Candidate(qso.row());
     if (!chosen.SameCall) {

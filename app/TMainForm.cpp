@@ -9,6 +9,8 @@
 #include "lotw/PageLoader.h"
 #include "reconcile/CreditReconciliation.h"
 #include "settings/FileTest.h"
+#include "settings/SecretStore.h"
+#include "settings/SettingsLocation.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -35,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -48,6 +51,7 @@ namespace {
 const char* const WindowCaption = "Download DXCC Credits from LotW ";
 const char* const PanelHint = "Abort download";
 constexpr int PaintIntervalMs = 50;
+constexpr int DesignWidth = 670; // the window's width as laid out
 
 QIcon TwoStateIcon(const QString& normal, const QString& disabled = {})
 {
@@ -117,7 +121,16 @@ QFrame* MakePanel(QWidget* parent, const char* name, int height)
 
 TMainForm::TMainForm(const QString& programPath,
                      std::function<void(const QString& message)> showError, QWidget* parent)
-    : QWidget(parent), ShowError(std::move(showError)), programPath(programPath)
+    : TMainForm(programPath, std::move(showError),
+                std::make_unique<SecretStore>(SettingsFilePathFor(programPath)), parent)
+{
+}
+
+TMainForm::TMainForm(const QString& programPath,
+                     std::function<void(const QString& message)> showError,
+                     std::unique_ptr<SecretStore> secrets, QWidget* parent)
+    : QWidget(parent), ShowError(std::move(showError)), programPath(programPath),
+      secrets(std::move(secrets))
 {
     InitIconResources();
     if (!ShowError)
@@ -240,6 +253,14 @@ void TMainForm::BuildControls()
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
 
+    for (QWidget* w : std::initializer_list<QWidget*>{creditFileEdit, logbookEdit})
+        rightSide.push_back({w, w->geometry(), true});
+    for (QWidget* w : std::initializer_list<QWidget*>{creditFileButton, downloadButton, abortButton,
+                                                      logbookButton, verifyButton, writeButton})
+        rightSide.push_back({w, w->geometry(), false});
+    accountPanel->installEventFilter(this);
+    logbookPanel->installEventFilter(this);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -263,9 +284,9 @@ void TMainForm::BuildControls()
             [this](const QPoint& at) { downloadMenu->popup(downloadButton->mapToGlobal(at)); });
     connect(downloadEveryPageAction, &QAction::triggered, this, [this] { RunDownload(true); });
     connect(verifyButton, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { ReconcileLogbook(true); }); });
+            [this] { RunGuarded([this] { ReconcileLogbook(true); }, true); });
     connect(writeButton, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { ReconcileLogbook(false); }); });
+            [this] { RunGuarded([this] { ReconcileLogbook(false); }, true); });
     connect(abortButton, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { AbortClick(); }); });
     connect(creditFileButton, &QToolButton::clicked, this, [this] { ChooseAdifFile(); });
@@ -276,14 +297,30 @@ void TMainForm::BuildControls()
     connect(logbookButton, &QToolButton::clicked, this, [this] { ChooseLogbookFile(); });
 }
 
-void TMainForm::RunGuarded(const std::function<void()>& handler)
+void TMainForm::RunGuarded(const std::function<void()>& handler, bool logged)
 {
+    QString message;
     try {
         handler();
+        return;
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        message = QString::fromUtf8(e.what());
     } catch (...) {
-        ShowError(QStringLiteral("Unexpected error"));
+        message = QStringLiteral("Unexpected error");
+    }
+    if (logged)
+        Log(ToAnsi(message));
+    ShowError(message);
+}
+
+void TMainForm::PlaceRightSide()
+{
+    const int extra = std::max(0, accountPanel->width() - DesignWidth);
+    for (const RightSide& side : rightSide) {
+        if (side.grows)
+            side.control->setGeometry(side.place.adjusted(0, 0, extra, 0));
+        else
+            side.control->move(side.place.topLeft() + QPoint(extra, 0));
     }
 }
 
@@ -320,12 +357,30 @@ void TMainForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!centred && !parentWidget()) {
-        centred = true;
-        if (const QScreen* s = screen())
-            move(s->availableGeometry().center() - frameGeometry().center() + pos());
+    if (!placed && !parentWidget()) {
+        placed = true;
+        PlaceWindow();
     }
     FormShow();
+}
+
+void TMainForm::PlaceWindow()
+{
+    if (savedPlace) {
+        resize(savedPlace->size().expandedTo(minimumSize()));
+        const QRect wanted(savedPlace->topLeft(), frameGeometry().size());
+        for (const QScreen* s : QGuiApplication::screens())
+            if (s->availableGeometry().contains(wanted)) {
+                move(wanted.topLeft());
+                return;
+            }
+    }
+    if (const QScreen* s = screen()) {
+        // Not larger than the screen, as far as the minimum size allows.
+        if (savedPlace)
+            resize(size().boundedTo(s->availableGeometry().size()).expandedTo(minimumSize()));
+        move(s->availableGeometry().center() - frameGeometry().center() + pos());
+    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -397,6 +452,8 @@ void TMainForm::Log(const QByteArray& text)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == accountPanel || watched == logbookPanel) && event->type() == QEvent::Resize)
+        PlaceRightSide();
     if (watched == logView->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             const auto* move = static_cast<QMouseEvent*>(event);

@@ -3,11 +3,14 @@
 #include "jobreport/IJobReport.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -26,6 +29,7 @@ class CreditReconciliation;
 class IPageLoader;
 class PlanWindow;
 class ReviewWindow;
+class SecretStore;
 
 // The program's one window: its fields, buttons, log pane and progress bar. The buttons start
 // the credit download and the reconciliation, which report back into the pane and the bar.
@@ -41,6 +45,9 @@ public:
     explicit TMainForm(const QString& programPath,
                        std::function<void(const QString& message)> showError = {},
                        QWidget* parent = nullptr);
+    // secrets: where the password is kept (tests hand in a storage of their own).
+    TMainForm(const QString& programPath, std::function<void(const QString& message)> showError,
+              std::unique_ptr<SecretStore> secrets, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // How an error that leaves a handler is shown; a modal message box unless replaced.
@@ -51,6 +58,10 @@ public:
     QStringList LogLines() const; // the pane's lines, for diagnostics and tests
 
     QString SettingsFilePath() const;
+
+    // How long the window waits for the secret storage to take the password when it is
+    // destroyed; the settings file's values are saved before.
+    static constexpr int PasswordWaitAtCloseMs = 3000;
 
     // Applies the enabling rules of the buttons; the event loop does so whenever it is about
     // to wait.
@@ -86,7 +97,12 @@ private:
     void BuildControls();
     void ChooseAdifFile();
     void ChooseLogbookFile();
-    void RunGuarded(const std::function<void()>& handler);
+    // An error that leaves the handler is shown; with logged, the log pane says it too.
+    void RunGuarded(const std::function<void()>& handler, bool logged = false);
+    // Keeps the path fields' right ends and the buttons at the right edge of a wider window.
+    void PlaceRightSide();
+    // Places the window at its first showing: where it was left, else centred.
+    void PlaceWindow();
 
     // Event handlers.
     void FormCreate();
@@ -98,6 +114,15 @@ private:
     void LoadSettings();
     void LoadLogbookDefaults();
     void SaveSettings();
+    enum class PasswordSaving
+    {
+        Stored, // also when the storage held that password already
+        NoAnswer,
+        NotStored // refused, or no storage
+    };
+    // Stores the password field's text unless the storage holds it already, waiting for the
+    // storage up to waitMs.
+    PasswordSaving StorePassword(int waitMs);
 
     // Runs the download: the three job buttons stay disabled until it has returned, also
     // after "Abort"; a close asked for meanwhile happens afterwards. everyPage: the detail
@@ -138,9 +163,20 @@ private:
     std::unique_ptr<CreditReconciliation> reconciliation;
 
     QString programPath;
+    std::unique_ptr<SecretStore> secrets;
+    std::optional<QString> storedPassword; // what the secret storage holds, when known
+    bool storageSilent = false;            // it did not answer when a download started
+    std::optional<QRect> savedPlace;       // position and size as last saved
+    struct RightSide
+    {
+        QWidget* control;
+        QRect place; // at the window's first width
+        bool grows;  // widens with the window; else moves with its right edge
+    };
+    std::vector<RightSide> rightSide;
     bool downloadRunning = false;
     bool closeRequested = false;
-    bool centred = false;
+    bool placed = false; // shown once: the window has its place
     bool passwordStorageAvailable = true;
     // Why the settings' DxccAccount could not be taken; until the field is changed, Download
     // refuses to start and the value is not saved over.

@@ -12,6 +12,7 @@ int RunLinkCommand(const CliOptions& options, std::FILE* out)
     if (options.job == CliOptions::Job::Link) {
         const std::unique_ptr<ILogbook> logbook =
             JetLogbookEngine().OpenDatabase(options.logbook, false);
+        RefuseNeedlessLink(record, logbook->Qsos(), options.creditLine);
         LinkCredit(options.creditFile, record, logbook->Qsos(), options.qsoNumber,
                    QDateTime::currentDateTimeUtc());
         done = QStringLiteral("The credit on line %1 is linked by hand to QSO %2.")

@@ -4,6 +4,8 @@
 #include "adif/CodePage.h"
 #include "adif/CreditLineReader.h"
 #include "adif/TQsl.h"
+#include "logbook/QsoIndex.h"
+#include "reconcile/CreditWindow.h"
 #include "reconcile/HandLinks.h"
 #include "reconcile/HomeCall.h"
 #include "reconcile/LinksFile.h"
@@ -61,6 +63,19 @@ void LinkCredit(const QString& creditFile, const QByteArray& record,
     LinksFile links = LinksFile::Read(LinksFile::PathFor(creditFile));
     links.Set(record, qsoNumber, when);
     links.Save();
+}
+
+void RefuseNeedlessLink(const QByteArray& record, const std::vector<LogbookQso>& qsos,
+                        qsizetype line)
+{
+    TQsl qsl;
+    ParseCreditLine(record, qsl);
+    const std::vector<std::size_t> matches = QsoIndex(qsos).Find(
+        FromAnsi(qsl.Callsign), FromAnsi(qsl.Band), FromAnsi(qsl.Mode), TimeWindow(qsl));
+    if (matches.size() == 1)
+        Refuse(QStringLiteral("The credit on line %1 matches QSO %2 exactly; no link is needed.")
+                   .arg(line)
+                   .arg(qsos[matches.front()].Number.value_or(0)));
 }
 
 void UnlinkCredit(const QString& creditFile, const QByteArray& record, qsizetype line)

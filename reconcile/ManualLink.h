@@ -21,5 +21,10 @@ QByteArray CreditRecordAt(const QString& creditFile, qsizetype line);
 void LinkCredit(const QString& creditFile, const QByteArray& record,
                 const std::vector<LogbookQso>& qsos, qint64 qsoNumber, const QDateTime& when);
 
+// An error when the record already matches exactly one QSO of the logbook, as Verify counts
+// them: a link would change nothing. line: its number, for the message.
+void RefuseNeedlessLink(const QByteArray& record, const std::vector<LogbookQso>& qsos,
+                        qsizetype line);
+
 // Removes the record's link; an error when it has none. line: its number, for the message.
 void UnlinkCredit(const QString& creditFile, const QByteArray& record, qsizetype line);

@@ -3,6 +3,7 @@
 #include "reconcile/HomeCall.h"
 #include "reconcile/ModeGroup.h"
 
+#include <QDate>
 #include <QHash>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -85,6 +87,48 @@ bool Same(const std::optional<QString>& text, const QString& other)
     return text && text->trimmed().compare(other.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+bool InWindow(const CreditFacts& credit, double begin)
+{
+    return begin >= credit.WindowStart && begin <= credit.WindowEnd;
+}
+
+const QDate Epoch(1899, 12, 30);
+
+// The same day and time in another year: the QSO would match with the credit's year.
+bool OtherYear(const CreditFacts& credit, double begin)
+{
+    const double day = std::floor(begin);
+    const QDate date = Epoch.addDays(qint64(day));
+    const int year = Epoch.addDays(qint64(std::floor(credit.Begin))).year();
+    if (!date.isValid() || date.year() == year)
+        return false;
+    const QDate moved(year, date.month(), date.day());
+    return moved.isValid() && InWindow(credit, double(Epoch.daysTo(moved)) + (begin - day));
+}
+
+// Off by whole hours, as a time zone would put it: the QSO would match an hour count away.
+bool WholeHoursOff(const CreditFacts& credit, double begin)
+{
+    constexpr qint64 MaxZoneHours = 14; // the time zones lie within 14 h of UTC
+    constexpr double HoursPerDay = 24;
+    if (credit.Paper)
+        return false;
+    const qint64 hours = std::llround((begin - credit.Begin) * HoursPerDay);
+    return hours != 0 && std::abs(hours) <= MaxZoneHours &&
+           InWindow(credit, begin - double(hours) / HoursPerDay);
+}
+
+// 0 in the credit's time window, 1 for a time that looks like a slip of the year or the time
+// zone, else 2.
+int TimeRank(const CreditFacts& credit, const LogbookQso& qso)
+{
+    if (!qso.QsoBegin || std::isnan(*qso.QsoBegin))
+        return 2;
+    if (InWindow(credit, *qso.QsoBegin))
+        return 0;
+    return OtherYear(credit, *qso.QsoBegin) || WholeHoursOff(credit, *qso.QsoBegin) ? 1 : 2;
+}
+
 double Distance(const CreditFacts& credit, const LogbookQso& qso)
 {
     if (!qso.QsoBegin || std::isnan(*qso.QsoBegin))
@@ -124,12 +168,11 @@ NearestQsos::NearestQsos(const std::vector<LogbookQso>& qsos) : Qsos(qsos)
         EntityRows[next[e]++] = row;
 }
 
-int NearestQsos::Agreement(const CreditFacts& credit, const LogbookQso& qso) const
+int NearestQsos::Agreement(const CreditFacts& credit, const LogbookQso& qso, int timeRank) const
 {
-    const bool inTime =
-        qso.QsoBegin && *qso.QsoBegin >= credit.WindowStart && *qso.QsoBegin <= credit.WindowEnd;
+    // A time that looks like a slip agrees as well as one in the window.
     return int(Same(qso.Call, credit.Call)) + int(Same(qso.Band, credit.Band)) +
-           int(Same(qso.Mode, credit.Mode)) + int(inTime) +
+           int(Same(qso.Mode, credit.Mode)) + int(timeRank < 2) +
            int(credit.Dxcc && qso.Dxcc == credit.Dxcc);
 }
 
@@ -158,9 +201,12 @@ std::vector<std::size_t> NearestQsos::Find(const CreditFacts& credit, std::size_
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::vector<std::pair<int, double>> rank(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i)
-        rank[i] = {-Agreement(credit, Qsos[found[i]]), Distance(credit, Qsos[found[i]])};
+    std::vector<std::tuple<int, int, double>> rank(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const LogbookQso& qso = Qsos[found[i]];
+        const int time = TimeRank(credit, qso);
+        rank[i] = {-Agreement(credit, qso, time), time, Distance(credit, qso)};
+    }
     std::vector<std::size_t> order(found.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(),

@@ -12,7 +12,9 @@
 
 // Finds the QSOs of the logbook nearest to a credit: those with the same home call (see
 // HomeCall), and those of the same DXCC entity, band and mode group that begin within a day of
-// it; ordered by how many of call, band, mode, time and entity agree, then by time distance.
+// it; ordered by how many of call, band, mode, time and entity agree, then by time distance. A
+// time that looks like a slip (the same day and time in another year, or whole hours off as by
+// a time zone) agrees as a time in the window does, and ranks after it.
 // Built from all rows at once, when the first credit needs a look.
 class NearestQsos
 {
@@ -25,7 +27,7 @@ public:
     QString CommonStationCallsign() const;
 
 private:
-    int Agreement(const CreditFacts& credit, const LogbookQso& qso) const;
+    int Agreement(const CreditFacts& credit, const LogbookQso& qso, int timeRank) const;
 
     struct Timed
     {

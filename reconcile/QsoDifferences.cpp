@@ -6,6 +6,10 @@
 
 namespace {
 
+constexpr qint64 SecondsPerMinute = 60;
+constexpr qint64 SecondsPerHour = 3600;
+constexpr qint64 SecondsPerDay = 86400;
+
 bool Same(const std::optional<QString>& text, const QString& other)
 {
     return text && text->trimmed().compare(other.trimmed(), Qt::CaseInsensitive) == 0;
@@ -21,37 +25,38 @@ qint64 DayNumber(double days)
     return qint64(std::floor(days));
 }
 
+// "begins 30 s earlier": any difference to the second for a LoTW credit, a day's for a card
+// credit (which has no time of day).
 QString TimeWords(const CreditFacts& credit, double begin)
 {
-    if (begin >= credit.WindowStart && begin <= credit.WindowEnd)
+    qint64 seconds = 0;
+    if (credit.Paper)
+        seconds = (DayNumber(begin) - DayNumber(credit.Begin)) * SecondsPerDay;
+    else
+        seconds = std::llround((begin - credit.Begin) * SecondsPerDay);
+    if (seconds == 0)
         return {};
-    if (credit.Paper) {
-        const qint64 days = DayNumber(begin) - DayNumber(credit.Begin);
-        if (days == 0)
-            return {};
-        return QStringLiteral("begins %1 %2")
-            .arg(TimeSpanWords(std::abs(days) * 1440),
-                 days > 0 ? QStringLiteral("later") : QStringLiteral("earlier"));
-    }
-    const qint64 minutes = std::llround((begin - credit.Begin) * 1440.0);
     return QStringLiteral("begins %1 %2")
-        .arg(TimeSpanWords(std::abs(minutes)),
-             minutes > 0 ? QStringLiteral("later") : QStringLiteral("earlier"));
+        .arg(TimeSpanWords(std::abs(seconds)),
+             seconds > 0 ? QStringLiteral("later") : QStringLiteral("earlier"));
 }
 
 } // namespace
 
-QString TimeSpanWords(qint64 minutes)
+QString TimeSpanWords(qint64 seconds)
 {
-    if (minutes < 60)
-        return QStringLiteral("%1 min").arg(minutes);
-    if (minutes < 1440) {
-        const qint64 rest = minutes % 60;
-        return rest == 0 ? QStringLiteral("%1 h").arg(minutes / 60)
-                         : QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(rest);
+    if (seconds >= SecondsPerDay) {
+        const qint64 days = (seconds + SecondsPerDay / 2) / SecondsPerDay;
+        return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
     }
-    const qint64 days = (minutes + 720) / 1440;
-    return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
+    QStringList parts;
+    if (seconds >= SecondsPerHour)
+        parts << QStringLiteral("%1 h").arg(seconds / SecondsPerHour);
+    if (seconds % SecondsPerHour >= SecondsPerMinute)
+        parts << QStringLiteral("%1 min").arg(seconds % SecondsPerHour / SecondsPerMinute);
+    if (seconds % SecondsPerMinute != 0 || seconds == 0)
+        parts << QStringLiteral("%1 s").arg(seconds % SecondsPerMinute);
+    return parts.join(u' ');
 }
 
 QStringList QsoDifferences(const CreditFacts& credit, const LogbookQso& qso, const QString& ownCall)

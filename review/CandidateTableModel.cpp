@@ -7,6 +7,9 @@ const char* const Headers[CandidateTableModel::ColumnCount] = {
 
 } // namespace
 
+const QString CandidateTableModel::NoneNear = QStringLiteral(
+    "No QSO with this call, nor of this DXCC entity, band and mode group within a day");
+
 CandidateTableModel::CandidateTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void CandidateTableModel::SetCredit(const ReviewCredit* credit)
@@ -14,12 +17,15 @@ void CandidateTableModel::SetCredit(const ReviewCredit* credit)
     beginResetModel();
     candidates = credit ? credit->Candidates : std::vector<ReviewCandidate>();
     linked = credit ? credit->LinkedQso : 0;
+    hasCredit = credit != nullptr;
     endResetModel();
 }
 
 int CandidateTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(candidates.size());
+    if (parent.isValid())
+        return 0;
+    return ShowsNoneNear() ? 1 : int(candidates.size());
 }
 
 int CandidateTableModel::columnCount(const QModelIndex& parent) const
@@ -31,12 +37,17 @@ QVariant CandidateTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (!IsCandidate(index.row())) {
+        const bool says =
+            role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole;
+        return says && index.column() == Number ? QVariant(NoneNear) : QVariant();
+    }
     const ReviewCandidate& qso = Candidate(index.row());
     const bool isLinked = linked != 0 && qso.Number == linked;
     if (role == Qt::CheckStateRole && index.column() == Number)
         return isLinked ? Qt::Checked : Qt::Unchecked;
-    if (role == Qt::ToolTipRole && index.column() == Differences)
-        return qso.Differences;
+    if (role == Qt::ToolTipRole) // a text cut off at the column's edge shows in full
+        return data(index, Qt::DisplayRole);
     if (role == Qt::AccessibleTextRole && index.column() == Number)
         return isLinked ? QStringLiteral("QSO %1, linked to this credit").arg(qso.Number)
                         : QStringLiteral("QSO %1").arg(qso.Number);

@@ -73,6 +73,8 @@ QVariant CreditTableModel::data(const QModelIndex& index, int role) const
             return data(index, Qt::DisplayRole).toString().toUpper();
         }
     }
+    if (role == Qt::ToolTipRole) // a text cut off at the column's edge shows in full
+        return data(index, Qt::DisplayRole);
     if (role == Qt::AccessibleTextRole && index.column() == LinkedQso)
         return credit.LinkedQso ? QStringLiteral("linked by hand to QSO %1").arg(credit.LinkedQso)
                                 : QStringLiteral("not linked");

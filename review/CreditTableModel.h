@@ -8,8 +8,8 @@
 
 // The credits that need a look as a table: line, finding, call, date and time, band, mode,
 // DXCC, LoTW or card, and the QSO linked by hand. Qt::UserRole gives the value to sort by
-// (numbers for the line, DXCC and linked QSO). Linking goes through the model, so that the
-// table shows it at once.
+// (numbers for the line, DXCC and linked QSO), a cell's tool tip its whole text. Linking goes
+// through the model, so that the table shows it at once.
 class CreditTableModel : public QAbstractTableModel
 {
 public:

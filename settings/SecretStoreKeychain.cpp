@@ -1,9 +1,5 @@
 #include "settings/SecretStore.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
-
 #include <functional>
 #include <memory>
 
@@ -15,31 +11,28 @@ const QString ServiceName = QStringLiteral("dxcc-credits");
 
 struct JobResult
 {
-    bool finished = false;
+    SecretStore::WriteAnswer answer;
     QKeychain::Error error = QKeychain::NoError;
     QString text;
 };
 
-// Starts the job (which deletes itself when done) and waits for it up to the time limit. On a
-// time-out the job may still finish later; it then writes into the shared result only.
-JobResult RunJob(QKeychain::Job* job, const std::function<QString(QKeychain::Job*)>& text = {})
+// Starts the job, which deletes itself when done. The job may finish after its caller stopped
+// waiting; it then writes into the shared result only.
+std::shared_ptr<JobResult> StartJob(QKeychain::Job* job,
+                                    const std::function<QString(QKeychain::Job*)>& text = {})
 {
     auto result = std::make_shared<JobResult>();
     QObject::connect(job, &QKeychain::Job::finished, [result, text](QKeychain::Job* done) {
-        result->finished = true;
         result->error = done->error();
         if (text)
             result->text = text(done);
+        result->answer.Stored = result->error == QKeychain::NoError;
+        result->answer.Answered = true;
     });
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->start();
-    QTimer wakeUp; // brings the wait below back to look at the deadline
-    wakeUp.start(200);
-    const QDeadlineTimer deadline(SecretStore::TimeoutMs);
-    while (!result->finished && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return *result;
+    return result;
 }
 
 } // namespace
@@ -47,15 +40,15 @@ JobResult RunJob(QKeychain::Job* job, const std::function<QString(QKeychain::Job
 SecretStore::Status SecretStore::Read(QString& password) const
 {
     auto* job = new QKeychain::ReadPasswordJob(ServiceName);
-    job->setKey(key);
-    const JobResult result = RunJob(job, [](QKeychain::Job* done) {
+    job->setKey(Key());
+    const std::shared_ptr<JobResult> result = StartJob(job, [](QKeychain::Job* done) {
         return static_cast<QKeychain::ReadPasswordJob*>(done)->textData();
     });
-    if (!result.finished)
+    if (!Wait(result->answer, TimeoutMs))
         return Status::Unavailable;
-    switch (result.error) {
+    switch (result->error) {
     case QKeychain::NoError:
-        password = result.text;
+        password = result->text;
         return Status::Found;
     case QKeychain::EntryNotFound:
         return Status::NotFound;
@@ -64,11 +57,13 @@ SecretStore::Status SecretStore::Read(QString& password) const
     }
 }
 
-bool SecretStore::Write(const QString& password) const
+std::shared_ptr<const SecretStore::WriteAnswer>
+SecretStore::StartWrite(const QString& password) const
 {
     auto* job = new QKeychain::WritePasswordJob(ServiceName);
-    job->setKey(key);
+    job->setKey(Key());
     job->setTextData(password);
-    const JobResult result = RunJob(job);
-    return result.finished && result.error == QKeychain::NoError;
+    const std::shared_ptr<JobResult> result = StartJob(job);
+    // The answer lives as long as the result it belongs to.
+    return std::shared_ptr<const WriteAnswer>(result, &result->answer);
 }

@@ -1,7 +1,7 @@
 #include "settings/SecretStore.h"
 
-#include <windows.h>
 #include <wincred.h>
+#include <windows.h>
 
 namespace {
 
@@ -16,7 +16,7 @@ std::wstring TargetName(const QString& key)
 SecretStore::Status SecretStore::Read(QString& password) const
 {
     PCREDENTIALW credential = nullptr;
-    if (!CredReadW(TargetName(key).c_str(), CRED_TYPE_GENERIC, 0, &credential))
+    if (!CredReadW(TargetName(Key()).c_str(), CRED_TYPE_GENERIC, 0, &credential))
         return GetLastError() == ERROR_NOT_FOUND ? Status::NotFound : Status::Unavailable;
     password = QString::fromUtf16(reinterpret_cast<const char16_t*>(credential->CredentialBlob),
                                   qsizetype(credential->CredentialBlobSize / sizeof(char16_t)));
@@ -24,13 +24,16 @@ SecretStore::Status SecretStore::Read(QString& password) const
     return Status::Found;
 }
 
-bool SecretStore::Write(const QString& password) const
+std::shared_ptr<const SecretStore::WriteAnswer>
+SecretStore::StartWrite(const QString& password) const
 {
-    std::wstring target = TargetName(key);
-    std::wstring user = key.toStdWString();
+    auto answer = std::make_shared<WriteAnswer>();
+    answer->Answered = true;
+    std::wstring target = TargetName(Key());
+    std::wstring user = Key().toStdWString();
     const qsizetype bytes = password.size() * qsizetype(sizeof(char16_t));
     if (bytes > CRED_MAX_CREDENTIAL_BLOB_SIZE)
-        return false;
+        return answer;
     CREDENTIALW credential = {};
     credential.Type = CRED_TYPE_GENERIC;
     credential.TargetName = target.data();
@@ -39,5 +42,6 @@ bool SecretStore::Write(const QString& password) const
     // CredWriteW only reads the blob.
     credential.CredentialBlob = reinterpret_cast<LPBYTE>(const_cast<ushort*>(password.utf16()));
     credential.Persist = CRED_PERSIST_LOCAL_MACHINE; // this user on this computer
-    return CredWriteW(&credential, 0) != 0;
+    answer->Stored = CredWriteW(&credential, 0) != 0;
+    return answer;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QMap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -349,14 +350,64 @@ private slots:
         QCOMPARE(form->LogLines(), lines);
     }
 
+    // The button's error reaches the error box, and the log pane says why the run ended; the
+    // window goes on.
+    void handlerErrorShown_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Verify") << "BitBtn2";
+        QTest::newRow("Write") << "BitBtn3";
+    }
+
     void handlerErrorShown()
     {
+        QFETCH(QString, button);
         auto form = MakeForm();
-        VerifyButton(*form)->setEnabled(true);
-        VerifyButton(*form)->click(); // the button's error reaches the error box, the window goes on
+        CreditFileEdit(*form)->setText(dir->filePath(QStringLiteral("none.adi")));
+        QPushButton* run = Part<QPushButton>(*form, button.toLatin1().constData());
+        run->setEnabled(true);
+        run->click();
         QCOMPARE(errors.size(), 1);
-        QVERIFY(!errors.first().isEmpty());
+        QVERIFY(errors.first().contains(QStringLiteral("none.adi")));
+        QCOMPARE(form->LogLines().last(), errors.first());
         QVERIFY(!form->Busy());
+    }
+
+    // A wider window stretches the two path fields; the folder buttons and the job buttons keep
+    // their distance from the right edge, and the rest stays where it was.
+    void fieldsStretch()
+    {
+        auto form = MakeForm();
+        form->show();
+        const auto places = [&] {
+            QMap<QString, QRect> at;
+            for (QWidget* w : form->findChildren<QWidget*>())
+                if (w->objectName().startsWith(u"Edit") || w->objectName().startsWith(u"Label") ||
+                    w->objectName().contains(u"Btn") || w->objectName().startsWith(u"SpeedButton"))
+                    at[w->objectName()] = w->geometry();
+            return at;
+        };
+        const QMap<QString, QRect> before = places();
+        QCOMPARE(before.size(), 14);
+        constexpr int Wider = 250;
+        form->resize(form->width() + Wider, form->height());
+        QCoreApplication::processEvents();
+        const QMap<QString, QRect> after = places();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const QString& name = it.key();
+            QRect expected = it.value();
+            if (name == u"Edit3" || name == u"Edit4")
+                expected.setWidth(expected.width() + Wider);
+            else if (name.contains(u"Btn") || name.startsWith(u"SpeedButton"))
+                expected.translate(Wider, 0);
+            QVERIFY2(after.value(name) == expected, qPrintable(name));
+        }
+        QCOMPARE(Part<QFrame>(*form, "Panel1")->width() - DownloadButton(*form)->x(),
+                 670 - 462);
+        // Back to the smallest width: everything as laid out.
+        form->resize(form->minimumSize());
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), before);
     }
 };
 

@@ -1,14 +1,34 @@
+#include "FakePageLoader.h"
 #include "WindowParts.h"
 #include "app/TMainForm.h"
 #include "settings/SecretStore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+// A secret storage that holds no password and never answers a write, as a desktop's keyring
+// does while it waits for the user to create a keyring.
+class SilentSecretStore : public SecretStore
+{
+public:
+    using SecretStore::SecretStore;
+    Status Read(QString&) const override { return Status::NotFound; }
+    std::shared_ptr<const WriteAnswer> StartWrite(const QString&) const override
+    {
+        return std::make_shared<WriteAnswer>();
+    }
+};
+
+} // namespace
 
 // Loading and saving the four values through the window, with a private Secret Service and a
 // private Wine prefix (see tests/isolated-run).
@@ -263,6 +283,121 @@ private slots:
         QCOMPARE(StoredPassword(), QString());
         auto form = MakeForm();
         QCOMPARE(PasswordEdit(*form)->text(), QString());
+    }
+
+    // The window's size and position come back where they fit on a screen; elsewhere the
+    // window is centred, at most as large as the screen.
+    void placeRestored_data()
+    {
+        QTest::addColumn<QByteArray>("saved"); // the Window value
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("position"); // (-1, -1): centred
+        const QPoint centred(-1, -1);
+        QTest::newRow("on the screen") << QByteArray("40,30,700,450") << QSize(700, 450) << QPoint(40, 30);
+        QTest::newRow("off every screen") << QByteArray("5000,4000,700,450") << QSize(700, 450) << centred;
+        QTest::newRow("partly off the screen") << QByteArray("300,30,700,450") << QSize(700, 450) << centred;
+        QTest::newRow("below the minimum size") << QByteArray("10,10,100,100") << QSize(670, 218) << QPoint(10, 10);
+        QTest::newRow("damaged") << QByteArray("40,30,x,450") << QSize(670, 399) << centred;
+    }
+
+    void placeRestored()
+    {
+        QFETCH(QByteArray, saved);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, position);
+        WriteFile(IniPath(), "[Settings]\nWindow=" + saved + "\n");
+        auto form = MakeForm();
+        form->show();
+        QCOMPARE(form->size(), size);
+        if (position == QPoint(-1, -1))
+            QCOMPARE(form->frameGeometry().center(),
+                     form->screen()->availableGeometry().center());
+        else
+            QCOMPARE(form->pos(), position);
+    }
+
+    void placeSavedAndLargerThanScreen()
+    {
+        {
+            auto form = MakeForm();
+            form->show();
+            form->move(40, 30);
+            form->resize(720, 480);
+        }
+        QVERIFY(ReadFile(IniPath()).contains("\nWindow=40,30,720,480\n"));
+        {
+            auto form = MakeForm();
+            form->show();
+            QCOMPARE(QRect(form->pos(), form->size()), QRect(40, 30, 720, 480));
+        }
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        WriteFile(IniPath(), QStringLiteral("[Settings]\nWindow=0,0,%1,%2\n")
+                                 .arg(screen.width() * 2)
+                                 .arg(screen.height() * 2)
+                                 .toLatin1());
+        auto form = MakeForm();
+        form->show();
+        QCOMPARE(form->size(), screen.expandedTo(form->minimumSize()));
+        // A window never shown saves no place.
+        form.reset();
+        WriteFile(IniPath(), "");
+        MakeForm().reset();
+        QVERIFY(!ReadFile(IniPath()).contains("Window="));
+    }
+
+    // A secret storage that never answers keeps the program from ending only briefly: the
+    // settings file's values are saved first, and the next start says that the password was
+    // not saved.
+    void closeWithSilentStorage()
+    {
+        WriteFile(IniPath(), "[Settings]\nPassword=legacy\n");
+        auto form = std::make_unique<TMainForm>(ProgramPath(),
+                                                [this](const QString& m) { errors << m; },
+                                                std::make_unique<SilentSecretStore>(IniPath()));
+        UserEdit(*form)->setText(QStringLiteral("N0CALL"));
+        PasswordEdit(*form)->setText(QStringLiteral("typed"));
+        LogbookEdit(*form)->setText(QStringLiteral("C:\\log.mdb"));
+        form->show();
+        QVERIFY(form->close());
+        QVERIFY(!form->isVisible());
+        QElapsedTimer ending;
+        ending.start();
+        form.reset();
+        QVERIFY(ending.elapsed() < SecretStore::TimeoutMs);
+        const QByteArray ini = ReadFile(IniPath());
+        QVERIFY2(ini.contains("Call=N0CALL\n") && ini.contains("LogbookFile=C:\\log.mdb\n") &&
+                     ini.contains("AdifFile=") && ini.contains("Window="),
+                 ini.constData());
+        QVERIFY(ini.contains("Password=legacy\n")); // kept: the password is nowhere else
+        QVERIFY(ini.contains("PasswordNotSaved="));
+        QVERIFY(!ini.contains("typed"));
+
+        const QString told = QStringLiteral("The password was not saved when the program last "
+                                            "ended: the secure storage did not answer within 3 s.");
+        {
+            auto next = MakeForm();
+            QVERIFY(next->LogLines().contains(told));
+            QCOMPARE(PasswordEdit(*next)->text(), QStringLiteral("legacy"));
+        }
+        // Stored this time: the note and the old key go.
+        QCOMPARE(StoredPassword(), QStringLiteral("legacy"));
+        QVERIFY(!ReadFile(IniPath()).contains("Password"));
+        QVERIFY(!MakeForm()->LogLines().contains(told));
+    }
+
+    // A download stores the password as it starts, while the user is there to answer the
+    // desktop's keyring.
+    void passwordStoredWhenDownloadStarts()
+    {
+        auto form = MakeForm();
+        auto loader = std::make_unique<FakePageLoader>();
+        loader->AddPage(QStringLiteral("https://lotw.arrl.org/lotwuser/default"), "<p>Login failed</p>");
+        form->SetPageLoader(std::move(loader));
+        UserEdit(*form)->setText(QStringLiteral("N0CALL"));
+        PasswordEdit(*form)->setText(QStringLiteral("at download"));
+        form->ApplyEnablingRules();
+        DownloadButton(*form)->click();
+        QCOMPARE(StoredPassword(), QStringLiteral("at download"));
     }
 
     void unwritableSettingsFile()

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -297,9 +298,9 @@ private slots:
         QCOMPARE(CandidateModel()->rowCount(), 9);
         QTest::keyClick(credits, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), candidates);
-        QTest::keyClick(candidates, Qt::Key_Down); // the second nearest: QSO 2
+        QTest::keyClick(candidates, Qt::Key_Down); // the second nearest: QSO 8
         QTest::keyClick(candidates, Qt::Key_Return);
-        QCOMPARE(Column(CreditModel(), 8), QStringList({"", "2"}));
+        QCOMPARE(Column(CreditModel(), 8), QStringList({"", "8"}));
         QTest::keyClick(candidates, Qt::Key_Tab);
         // "Mark this QSO" is disabled now: the focus goes on to "Remove the link".
         QCOMPARE(QApplication::focusWidget(), In<QPushButton>("UnlinkButton"));
@@ -308,6 +309,45 @@ private slots:
         QCOMPARE(LinksFileBytes(), QByteArray("record line,QSO number,linked (UTC)\r\n"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!Review()->isVisible());
+    }
+
+    // Each column is as wide as its contents when a report is loaded, and the table opens at
+    // its first column however far it was scrolled before.
+    void columnsFitAndOpenAtFirstColumn()
+    {
+        Click(VerifyButton(*form));
+        form->OpenReview();
+        auto* table = In<QTableView>("CreditTable");
+        for (int c = 0; c + 1 < CreditModel()->columnCount(); ++c)
+            for (const QString& text : Column(CreditModel(), c))
+                QVERIFY2(table->columnWidth(c) > table->fontMetrics().horizontalAdvance(text),
+                         qPrintable(text));
+        Review()->resize(300, Review()->height());
+        QScrollBar* across = table->horizontalScrollBar();
+        QTRY_VERIFY(across->maximum() > 0);
+        across->setValue(across->maximum());
+        Review()->close();
+        form->OpenReview();
+        QCOMPARE(across->value(), 0);
+        QCOMPARE(table->currentIndex().column(), 0);
+        QCOMPARE(table->currentIndex().row(), 0);
+    }
+
+    // The row saying that a credit has no QSO near it cannot be marked.
+    void noneNearCannotBeMarked()
+    {
+        WriteCredits({Credit("ZZ9ZZZ", "20200101", "000000", "20m", "SSB", false, "999")});
+        Click(VerifyButton(*form));
+        form->OpenReview();
+        auto* candidates = In<QTableView>("CandidateTable");
+        QCOMPARE(Column(CandidateModel(), 0).value(0).left(20), QStringLiteral("No QSO with this cal"));
+        QCOMPARE(candidates->columnSpan(0, 0), CandidateModel()->columnCount());
+        candidates->setFocus();
+        candidates->setCurrentIndex(CandidateModel()->index(0, 0));
+        QVERIFY(!In<QPushButton>("MarkButton")->isEnabled());
+        QTest::keyClick(candidates, Qt::Key_Return);
+        QCOMPARE(LinksFileBytes(), QByteArray("(no file)"));
+        QCOMPARE(errors, QStringList());
     }
 
     // Every control a screen reader reaches has a name.

@@ -418,6 +418,11 @@ private slots:
              "lines 2 to 3.\n"},
             {{"link", "2", "999"}, "The logbook has no QSO 999.\n"},
             {{"link", "2", "17"}, "QSO 17 is with JA1ABC, not with SP9XYZ of the credit.\n"},
+            // Line 3 matches QSO 15 exactly: linked to it or to any other, nothing would change.
+            {{"link", "3", "15"},
+             "The credit on line 3 matches QSO 15 exactly; no link is needed.\n"},
+            {{"link", "3", "16"},
+             "The credit on line 3 matches QSO 15 exactly; no link is needed.\n"},
             {{"unlink", "3"}, "The credit on line 3 is not linked by hand.\n"},
             {{"link", "2", "16", "--logbook", Path("none.mdb")},
              "Logbook not found: " + QDir::toNativeSeparators(Path("none.mdb")).toUtf8() + "\n"},

@@ -143,14 +143,32 @@ private slots:
             << Credit("K1ZZZ", "20230115", "000500", "20m", "USB") << "ERR: Not in log"
             << QStringList{"1"}
             << "call W1AW in the log; mode USB in the credit, SSB in the log; begins 5 min earlier";
-        // Call, band and mode agree for all; W1AW at 00:00 has the entity too, and comes first
-        // however far in time; then time distance decides.
+        // Call, band and mode agree for all; W1AW at 00:00 has the entity too, and comes first;
+        // then QSO 8, 12 h later as well (a slip of the time zone, or of AM and PM); then time
+        // distance decides.
         QTest::newRow("more agreement first, then nearest in time")
             << Credit("W1AW", "20230115", "120000", "20m", "SSB") << "ERR: Wrong date"
-            << QStringList{"1", "2", "9"} << "begins 12 h earlier";
-        QTest::newRow("two in the window: nothing differs")
+            << QStringList{"1", "8", "2"} << "begins 12 h earlier";
+        // Differences to the second: "nothing differs" is said of an exact match only.
+        QTest::newRow("two in the window, 30 s off")
             << Credit("W1AW", "20230115", "143130", "20m", "SSB") << "ERR: 2 QSO in log"
-            << QStringList{"5", "9", "1"} << "nothing differs";
+            << QStringList{"5", "9", "1"} << "begins 30 s earlier";
+        QTest::newRow("three in the window, the exact one first")
+            << Credit("W1AW", "20230115", "143030", "20m", "SSB") << "ERR: 3 QSO in log"
+            << QStringList{"9"} << "nothing differs";
+        QTest::newRow("minutes and seconds")
+            << Credit("SP9XYZ", "20200202", "020445", "80m", "SSB") << "wrn: Wrong date"
+            << QStringList{"16"} << "begins 2 min 45 s earlier";
+        // A likely slip ranks above QSOs nearer in time: the same day and time in another
+        // year (QSO 3 is W1AW 2023-06-01 12:00, QSO 1 228 days nearer) ...
+        QTest::newRow("year typo")
+            << Credit("W1AW", "20220601", "120000", "20m", "SSB") << "ERR: Wrong date"
+            << QStringList{"3", "1", "2"} << "begins 365 days later";
+        // ... or whole hours off, as by a time zone (QSO 1 at 00:00, QSO 8 the next day at
+        // 00:00), above QSOs within a few hours (2, 9 and 5 at 14:30 to 14:31).
+        QTest::newRow("time zone")
+            << Credit("W1AW", "20230115", "100000", "20m", "SSB") << "ERR: Wrong date"
+            << QStringList{"1", "8", "2"} << "begins 10 h earlier";
     }
 
     void differences()

@@ -96,6 +96,9 @@ private slots:
         QCOMPARE(Row(model, 2), QStringList({"4", "wrn: Wrong date", "UA3ABC", "2018-05-12", "20m",
                                              "SSB", "54", "card", ""}));
         QCOMPARE(model.Credit(0).Record, credits.at(0));
+        // A cell cut off at its column's edge shows in full as a tool tip.
+        for (int c = 0; c < model.columnCount(); ++c)
+            QCOMPARE(model.index(1, c).data(Qt::ToolTipRole).toString(), Row(model, 1).at(c));
         QCOMPARE(model.index(0, CreditTableModel::LinkedQso).data(Qt::AccessibleTextRole),
                  QVariant(QStringLiteral("not linked")));
     }
@@ -194,12 +197,12 @@ private slots:
     {
         CreditReview review(creditFile, logbook, QStringLiteral("K1ABC"));
         const ReviewCredit& w1aw = review.Credits().at(1);
-        // QSOs 1 to 9 are all W1AW: 1 has the entity too; then those of the same band and mode
-        // nearest in time to 12:00; then 6 (CW) and 7 (40m).
+        // QSOs 1 to 9 are all W1AW: 1 has the entity too and is 12 h off, as is 8; then those
+        // of the same band and mode nearest in time to 12:00; then 6 (CW) and 7 (40m).
         QStringList numbers;
         for (const ReviewCandidate& qso : w1aw.Candidates)
             numbers << QString::number(qso.Number);
-        QCOMPARE(numbers, QStringList({"1", "2", "9", "5", "8", "3", "4", "6", "7"}));
+        QCOMPARE(numbers, QStringList({"1", "8", "2", "9", "5", "3", "4", "6", "7"}));
         QFile file(dir->filePath(QStringLiteral("credits-mismatches.csv")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QStringList> report =
@@ -223,8 +226,38 @@ private slots:
             Row(model, 7).last().startsWith("mode SSB in the credit, CW in the log (mode group"),
             qPrintable(Row(model, 7).last()));
         QCOMPARE(model.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(model.index(7, CandidateTableModel::Differences).data(Qt::ToolTipRole).toString(),
+                 Row(model, 7).last());
+        QVERIFY(model.IsCandidate(8) && !model.IsCandidate(9));
         model.SetCredit(nullptr);
         QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.ShowsNoneNear());
+    }
+
+    // A credit without any QSO near it: one row says why, and it is no QSO.
+    void noneNear()
+    {
+        QFile file(creditFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<EOH>\r\n" + Credit("ZZ9ZZZ", "20200101", "000000", "20m", "SSB", false, "999") +
+                   "\r\n");
+        file.close();
+        RecordingReport report;
+        CreditReconciliation job(report);
+        QCOMPARE(RunReconciliation(job, creditFile, logbook, true), QString());
+        CreditReview review(creditFile, logbook, QString());
+        QCOMPARE(review.Credits().size(), std::size_t(1));
+        QVERIFY(review.Credits().front().Candidates.empty());
+        CandidateTableModel model;
+        model.SetCredit(&review.Credits().front());
+        QVERIFY(model.ShowsNoneNear());
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(!model.IsCandidate(0));
+        const QString why = QStringLiteral(
+            "No QSO with this call, nor of this DXCC entity, band and mode group within a day");
+        QCOMPARE(Row(model, 0), QStringList({why, "", "", "", "", "", ""}));
+        QCOMPARE(model.index(0, 0).data(Qt::AccessibleTextRole).toString(), why);
+        QVERIFY(!model.index(0, 0).data(Qt::CheckStateRole).isValid());
     }
 
     // Links made through the model are in the links file at once and show in the table; a QSO
@@ -306,7 +339,7 @@ private slots:
         QVERIFY(report.Note().startsWith(QStringLiteral("The logbook could not be read (")));
         QCOMPARE(report.Credits().size(), std::size_t(3));
         QCOMPARE(report.Credits().at(1).Candidates.size(), std::size_t(3));
-        QCOMPARE(report.Credits().at(1).Candidates.at(2).Number, 9);
+        QCOMPARE(report.Credits().at(1).Candidates.at(2).Number, 2);
         QVERIFY_THROWS_EXCEPTION(std::exception, report.Link(0, 16));
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("credits-links.csv"))));
 

@@ -84,7 +84,9 @@ int main(int argc, char* argv[])
         return 1;
     edit("Edit3")->setText(credits);
     edit("Edit4")->setText(logbook);
-    form.resize(form.width(), 470);
+    // Wider than at the start, as a user makes it to read the log lines: the path fields
+    // stretch.
+    form.resize(820, 470);
     form.ApplyEnablingRules();
     form.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
     if (!Save(form, argv[1]))
@@ -104,7 +106,6 @@ int main(int argc, char* argv[])
         }
     }
     table->selectRow(best);
-    table->resizeColumnsToContents();
     if (!Save(*review, argv[2]))
         return 1;
     if (argc != WithPlan)
