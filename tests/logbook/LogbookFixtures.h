@@ -1,6 +1,5 @@
 #pragma once
 
-#include "HostTool.h"
 #include "logbook/JetPageLayout.h"
 #include "logbook/JetRowCodec.h"
 
@@ -30,8 +29,7 @@ inline QString UnpackFixture(const QString& xzName, const QTemporaryDir& dir)
     QString target = dir.filePath(QString(xzName).remove(QStringLiteral(".xz")));
     QProcess xz;
     xz.setStandardOutputFile(target);
-    xz.start(HostTool::Program(QStringLiteral("xz")),
-             {QStringLiteral("-dc"), HostTool::Path(FixturePath(xzName))});
+    xz.start(QStringLiteral("xz"), {QStringLiteral("-dc"), FixturePath(xzName)});
     if (!xz.waitForFinished(-1) || xz.exitStatus() != QProcess::NormalExit || xz.exitCode() != 0)
         qFatal("xz -dc %s failed", qPrintable(xzName));
     return target;

@@ -4,7 +4,6 @@
 // (no CSVs, no big fixture).
 
 #include "CsvCells.h"
-#include "HostTool.h"
 #include "LogbookFixtures.h"
 
 #include "logbook/JetTableReader.h"
@@ -114,8 +113,7 @@ void TestDump::EqualsMdbExport()
 {
     QFETCH(QString, path);
     QFETCH(QString, csv);
-    const Run tables = Execute(HostTool::Program(QStringLiteral("mdb-tables")),
-                               {QStringLiteral("-1"), HostTool::Path(path)});
+    const Run tables = Execute(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path});
     QCOMPARE(tables.ExitCode, 0);
     const QStringList names = QString::fromUtf8(tables.Out).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!names.isEmpty());
@@ -125,11 +123,10 @@ void TestDump::EqualsMdbExport()
         const Run ours = Execute(DumpTool(), {path, table});
         QVERIFY2(ours.ExitCode == 0, ours.Err.constData());
         const QString format = QStringLiteral("%Y-%m-%d %H:%M:%S");
-        const Run theirs =
-            Execute(HostTool::Program(QStringLiteral("mdb-export")),
-                    {QStringLiteral("-0"), QStringLiteral("NULL"), QStringLiteral("-D"), format,
-                     QStringLiteral("-T"), format, QStringLiteral("-b"), QStringLiteral("hex"),
-                     HostTool::Path(path), table});
+        const Run theirs = Execute(QStringLiteral("mdb-export"),
+                                   {QStringLiteral("-0"), QStringLiteral("NULL"),
+                                    QStringLiteral("-D"), format, QStringLiteral("-T"), format,
+                                    QStringLiteral("-b"), QStringLiteral("hex"), path, table});
         QCOMPARE(theirs.ExitCode, 0);
         CsvReader readOurs(ours.Out), readTheirs(theirs.Out);
         CsvRow a, b, header;

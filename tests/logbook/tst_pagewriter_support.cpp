@@ -1,5 +1,4 @@
 #include "tst_pagewriter_support.h"
-#include "HostTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,16 +168,16 @@ QMap<QString, TableExport> ExportAll(const QString& path)
 {
     QMap<QString, TableExport> tables;
     const QStringList names =
-        QString::fromUtf8(Run(HostTool::Program(QStringLiteral("mdb-tables")),
-                              {QStringLiteral("-1"), QStringLiteral("-S"), HostTool::Path(path)}))
+        QString::fromUtf8(
+            Run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), QStringLiteral("-S"), path}))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& name : names) {
         const QByteArray csv =
-            Run(HostTool::Program(QStringLiteral("mdb-export")),
+            Run(QStringLiteral("mdb-export"),
                 {QStringLiteral("-Q"), QStringLiteral("-e"), QStringLiteral("-d"),
                  QStringLiteral("\t"), QStringLiteral("-0"), QStringLiteral("<NULL>"),
                  QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"),
-                 QStringLiteral("%Y-%m-%d %H:%M:%S"), HostTool::Path(path), name});
+                 QStringLiteral("%Y-%m-%d %H:%M:%S"), path, name});
         TableExport rows;
         for (const QString& line : QString::fromUtf8(csv).split(QLatin1Char('\n')))
             if (!line.isEmpty())

@@ -2,7 +2,6 @@
 // the logbook engine: a quarter of the credits land on NULL or empty status cells, many of them
 // on pages without a byte free, so rows move. Checked with mdb-export before and after.
 
-#include "HostTool.h"
 #include "LogbookFixtures.h"
 #include "tst_rowmoves_support.h"
 
@@ -42,19 +41,17 @@ QMap<QString, QList<QByteArray>> Export(const QString& path)
 {
     QMap<QString, QList<QByteArray>> tables;
     const QList<QByteArray> names =
-        Run(HostTool::Program(QStringLiteral("mdb-tables")),
-            {QStringLiteral("-1"), QStringLiteral("-S"), HostTool::Path(path)})
+        Run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), QStringLiteral("-S"), path})
             .split('\n');
     for (const QByteArray& name : names) {
         if (name.isEmpty())
             continue;
         QList<QByteArray> lines =
-            Run(HostTool::Program(QStringLiteral("mdb-export")),
+            Run(QStringLiteral("mdb-export"),
                 {QStringLiteral("-Q"), QStringLiteral("-e"), QStringLiteral("-d"),
                  QStringLiteral("\t"), QStringLiteral("-0"), QStringLiteral("<NULL>"),
                  QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"),
-                 QStringLiteral("%Y-%m-%d %H:%M:%S"), HostTool::Path(path),
-                 QString::fromUtf8(name)})
+                 QStringLiteral("%Y-%m-%d %H:%M:%S"), path, QString::fromUtf8(name)})
                 .split('\n');
         if (!lines.isEmpty() && lines.back().isEmpty())
             lines.removeLast();

@@ -1,4 +1,3 @@
-#include "HostTool.h"
 #include "TestHttpServer.h"
 #include "TestRecordingProxy.h"
 
@@ -70,11 +69,10 @@ Identity TestPageLoaderTls::MakeIdentity(const QString& name, const QString& sub
     const QString certificatePath = folder.filePath(name + "-cert.pem");
     const QString keyPath = folder.filePath(name + "-key.pem");
     QProcess openssl;
-    openssl.start(HostTool::Program("openssl"),
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                   "-nodes", "-days", "2", "-subj", "/CN=" + name, "-addext",
-                   "subjectAltName=" + subjectAltName, "-keyout", HostTool::Path(keyPath), "-out",
-                   HostTool::Path(certificatePath)});
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                              "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
+                              "/CN=" + name, "-addext", "subjectAltName=" + subjectAltName,
+                              "-keyout", keyPath, "-out", certificatePath});
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
         qFatal("openssl could not make a test certificate: %s %s",
                qPrintable(openssl.errorString()), openssl.readAllStandardError().constData());

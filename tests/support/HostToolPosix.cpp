@@ -2,16 +2,6 @@
 
 namespace HostTool {
 
-QString Program(const QString& name)
-{
-    return name;
-}
-
-QString Path(const QString& path)
-{
-    return path;
-}
-
 QByteArray ConsoleText(QByteArray text)
 {
     return text;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "HostTool.h"
-
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -19,13 +17,11 @@ struct LogbookExport
     {
         LogbookExport result;
         QProcess export_;
-        export_.start(HostTool::Program(QStringLiteral("mdb-export")),
-                      {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"),
-                       HostTool::Path(path), table});
+        export_.start(QStringLiteral("mdb-export"),
+                      {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"), path, table});
         if (!export_.waitForFinished(60000) || export_.exitCode() != 0)
             return result;
-        const QList<QStringList> records =
-            ParseCsv(QString::fromUtf8(export_.readAllStandardOutput()));
+        const QList<QStringList> records = ParseCsv(QString::fromUtf8(export_.readAllStandardOutput()));
         if (records.isEmpty())
             return result;
         result.header = records.first();
