@@ -87,7 +87,11 @@ private slots:
         originalExport = ExportAll(logbook);
     }
 
-    void cleanup() { JetCutPoint::HoldBeforeCommit({}); }
+    void cleanup()
+    {
+        JetCutPoint::HoldBeforeCommit({});
+        JetCutPoint::HoldBefore(0, {});
+    }
 
     // The second run starts while the first Write is held before its flush; it waits for the
     // lock, and runs once the first has ended, or refuses when its wait is over first.
@@ -233,6 +237,89 @@ private slots:
         QCOMPARE(FileBytes(logbook + QStringLiteral(".bak")), original);
         const QString difference = ExportDifference(otherEdits);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Another program changes the last page the Write overwrites at each point of the flush:
+    // while the journal is written and while the pages are. Each page is compared once more
+    // right before it is overwritten, so the change is found, the pages written so far are put
+    // back, and the logbook holds the other program's change alone.
+    void otherProgramDuringFlush()
+    {
+        const QByteArrayList credits = FirstHalf + SecondHalf;
+        const QString creditFile = CreditFile(QStringLiteral("credits.adi"), credits);
+        // A Write on a copy: how many changes its flush makes, and which pages it rewrites.
+        const QString probe = dir->filePath(QStringLiteral("probe.mdb"));
+        WriteFileBytes(probe, original);
+        RecordingReport probeReport;
+        int changes = 0;
+        QString probeError;
+        JetCutPoint::ResetCount();
+        {
+            CreditReconciliation job(probeReport);
+            job.SetWriteReport(false);
+            probeError = RunReconciliation(job, creditFile, probe, false);
+        }
+        changes = JetCutPoint::Count();
+        QCOMPARE(probeError, QString());
+        const QList<quint32> rewritten = ChangedPages(original, FileBytes(probe));
+        QVERIFY2(rewritten.size() >= 2, "the Write must rewrite several pages");
+        const quint32 last = rewritten.last();
+        QVERIFY(qint64(last + 1) * JetPageSize <= original.size()); // a page of the file
+        // The journal's header and one record a page, the pages, the journal's deletion.
+        QCOMPARE(changes, 2 + 2 * int(rewritten.size()));
+
+        // The other program's edit of a QSO on that page, made on another copy.
+        int edited = 0;
+        LocatedQso where;
+        for (int number = 1; number <= 23 && !edited; ++number) {
+            where = LocateQso(logbook, number);
+            if (where.Page == last)
+                edited = number;
+        }
+        QVERIFY2(edited, "no QSO on the last page the Write rewrites");
+        const QString other = dir->filePath(QStringLiteral("other.mdb"));
+        WriteFileBytes(other, original);
+        {
+            JetPageWriter writer(other, QStringLiteral("QSOs"), {QStringLiteral("QTH")});
+            writer.SetText(where.Page, where.Row, QStringLiteral("QTH"), QStringLiteral("Berlin"),
+                           where.Expect);
+            writer.Flush();
+        }
+        const QByteArray leftByOther = FileBytes(other);
+        QCOMPARE(ChangedPages(original, leftByOther), QList<quint32>{last});
+        const QByteArray otherPage = leftByOther.mid(qint64(last) * JetPageSize, JetPageSize);
+        const std::vector<CellChange> otherEdits = {
+            {edited, QStringLiteral("QTH"), QStringLiteral("Berlin")}};
+
+        // Every change but the journal's deletion, when every page is on disk.
+        for (int change = 1; change < changes; ++change) {
+            WriteFileBytes(logbook, original);
+            JetCutPoint::HoldBefore(change, [&] {
+                QFile file(logbook);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.seek(qint64(last) * JetPageSize));
+                QCOMPARE(file.write(otherPage), qint64(JetPageSize));
+            });
+            RecordingReport report;
+            CreditReconciliation job(report);
+            job.SetWriteReport(false);
+            JetCutPoint::ResetCount();
+            const QString error = RunReconciliation(job, creditFile, logbook, false);
+            const QString point =
+                QStringLiteral("held before change %1 of %2").arg(change).arg(changes);
+            QVERIFY2(JetCutPoint::Count() >= change, qPrintable(point));
+            QCOMPARE(error, QStringLiteral("The logbook \"%1\" was changed by another program "
+                                           "while Write ran (page %2); nothing was written. Close "
+                                           "the other program and run Write again.")
+                                .arg(logbook)
+                                .arg(last));
+            QVERIFY2(!report.Lines().last().contains(QStringLiteral("ADIF lines processed")),
+                     qPrintable(point));
+            QVERIFY2(FileBytes(logbook) == leftByOther, qPrintable(point));
+            QVERIFY2(!QFileInfo::exists(JetJournal::PathFor(logbook)), qPrintable(point));
+            const QString difference = ExportDifference(otherEdits);
+            QVERIFY2(difference.isEmpty(), qPrintable(point + QStringLiteral(": ") + difference));
+        }
     }
 
     // An abort asked for while a Write waits for the logbook ends the run at once, without a
