@@ -209,7 +209,7 @@ JetJournal::Found JetJournal::Inspect(const QString& logbook)
     const QByteArray bytes = journal.readAll();
     QFile file(logbook);
     if (!file.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("Cannot open %1: %2").arg(logbook, file.errorString()));
+        Fail(QStringLiteral("Cannot open the logbook %1: %2").arg(logbook, file.errorString()));
     return Parse(bytes, file.read(PageSize), file.size());
 }
 

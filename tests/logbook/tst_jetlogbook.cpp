@@ -218,9 +218,11 @@ void TestJetLogbook::OpenErrors()
     const QByteArray original = ReadAll(noQsosTable);
     for (bool forWriting : {false, true}) {
         QVERIFY(ThrowsWith([&] { JetLogbookEngine().OpenDatabase(missing, forWriting); },
-                           QStringLiteral("File not found: ") + missing));
+                           QStringLiteral("The logbook ") + missing +
+                               QStringLiteral(" does not exist")));
         QVERIFY(ThrowsWith([&] { JetLogbookEngine().OpenDatabase(noQsosTable, forWriting); },
-                           QStringLiteral("Table QSOs not found in ")));
+                           noQsosTable + QStringLiteral(" is not a DXKeeper logbook (an Access "
+                                                        ".mdb file): it has no table QSOs")));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"no-qsos-table.mdb"});
     QCOMPARE(ReadAll(noQsosTable), original);
