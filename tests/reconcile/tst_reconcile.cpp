@@ -236,6 +236,11 @@ private slots:
                  QStringList({"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
                               "16/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
                               "17/APP_DXKeeper_LotW_QSL_RCVD: Y -> V"}));
+        // The marks made before the error were backed up first, and the log says where.
+        QCOMPARE(report->Lines().last(),
+                 QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook + ".bak")),
+                 QStringList());
     }
 
     void blankLastLine()
