@@ -265,8 +265,10 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
     }
     logbook->Flush();
     SaveDroppedLinks();
-    if (aborted)
+    if (aborted) {
+        LogBackup(); // of the marks made before the abort
         return;
+    }
     LogUnreadableRows();
     if (run->links && run->links->Any())
         report.Log(Counted(run->linked, "credit was", "credits were") + " linked by hand.");

@@ -264,6 +264,8 @@ private slots:
         QCOMPARE(Run(false), QString());
         QVERIFY(job->Aborted());
         QCOMPARE(Findings(), QStringList());
+        QCOMPARE(report->Lines().last(),
+                 QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
         const QStringList changed =
             LogbookExport::Differences(before, LogbookExport::Read(logbook));
         QCOMPARE(changed.size(), 1);
