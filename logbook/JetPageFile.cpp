@@ -118,6 +118,22 @@ void JetPageFile::PutPagesOnDisk(size_t& attempted)
     JetFileIo::Sync(File, QStringLiteral("the logbook"));
 }
 
+void JetPageFile::NarrowJournal(size_t attempted)
+{
+    std::vector<JetJournalPage> written;
+    auto changed = Changed.begin();
+    for (size_t i = 0; i < attempted && changed != Changed.end(); ++i, ++changed)
+        if (changed->first < OnDisk)
+            written.push_back({changed->first, Original.at(changed->first)});
+    try {
+        JetJournal::Replace(FilePath,
+                            JetJournal::Make(ReadHeaderPage(), qint64(OnDisk) * JetPageSize,
+                                             qint64(Pages) * JetPageSize, written));
+    } catch (const std::runtime_error&) {
+        // The whole journal stays: the pages are put back all the same.
+    }
+}
+
 void JetPageFile::PutBack(size_t attempted)
 {
     const QString what = QStringLiteral("the logbook");
@@ -161,6 +177,8 @@ void JetPageFile::Commit()
         const auto* other = dynamic_cast<const OtherProgramChange*>(&e);
         QString failure; // of the put-back
         try {
+            if (other)
+                NarrowJournal(attempted);
             PutBack(attempted);
         } catch (const std::runtime_error& again) {
             failure = QString::fromUtf8(again.what());

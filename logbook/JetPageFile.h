@@ -66,6 +66,9 @@ private:
     void PutPagesOnDisk(size_t& attempted);
     // Puts the first `attempted` pages of Changed back as they were, and deletes the journal.
     void PutBack(size_t attempted);
+    // Replaces the journal with one of the first `attempted` pages alone, so that a cut while
+    // they are put back leaves the other program's change to a later page as it made it.
+    void NarrowJournal(size_t attempted);
 
     QString FilePath;
     NativeFile File;
