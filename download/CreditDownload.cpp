@@ -380,9 +380,10 @@ void CreditDownload::ReadCreditList(int awardIndex)
             ++elsewhere;
     }
     if (elsewhere > 0)
-        report.Log("  " +
-                   Counted(elsewhere, "link to another server was", "links to another server were") +
-                   " left out.");
+        report.Log(
+            "  " +
+            Counted(elsewhere, "link to another server was", "links to another server were") +
+            " left out.");
 }
 
 void CreditDownload::ReadQsoDetail(int linkIndex)
