@@ -9,6 +9,7 @@
 #include "download/CreditChanges.h"
 #include "download/PageCheckFailure.h"
 #include "download/PageRefusal.h"
+#include "jobreport/CountedText.h"
 #include "jobreport/IJobReport.h"
 #include "lotw/AwardIds.h"
 #include "lotw/FormUrlEncode.h"
@@ -414,8 +415,10 @@ void CreditDownload::ReadCreditList(int awardIndex)
             ++elsewhere;
     }
     if (elsewhere > 0)
-        report.Log("  " + QByteArray::number(elsewhere) +
-                   " links to another server were left out.");
+        report.Log(
+            "  " +
+            Counted(elsewhere, "link to another server was", "links to another server were") +
+            " left out.");
 }
 
 void CreditDownload::ReadQsoDetail(int linkIndex)

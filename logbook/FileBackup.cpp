@@ -75,3 +75,23 @@ void FileBackup::Copy(const QString& source, const QString& target)
     // Make the rename itself durable.
     NativeFile::SyncFolder(QFileInfo(target).absolutePath(), nullptr);
 }
+
+QString FileBackup::Older(const QString& target, int age)
+{
+    return age == 0 ? target : target + QLatin1Char('.') + QString::number(age);
+}
+
+void FileBackup::Rotate(const QString& target)
+{
+    // From the oldest up: a cut between two moves leaves every copy under one name or another.
+    for (int age = Kept - 1; age > 0; --age) {
+        const QString from = Older(target, age - 1);
+        if (!QFileInfo::exists(from))
+            continue;
+        QString error;
+        if (!NativeFile::Replace(from, Older(target, age), &error))
+            Fail(QStringLiteral("cannot move the older backup %1 to %2")
+                     .arg(from, Older(target, age)),
+                 target, error);
+    }
+}

@@ -8,5 +8,14 @@
 class FileBackup
 {
 public:
+    // How many copies Rotate() keeps: `target` and `target`.1 to `target`.4.
+    static constexpr int Kept = 5;
+
     static void Copy(const QString& source, const QString& target);
+    // Makes room for a new copy at `target`: each older copy moves one place down ("x.bak.3" to
+    // "x.bak.4", ... "x.bak" to "x.bak.1"), newest first, each move a rename, and the oldest of
+    // Kept copies is dropped. Throws std::runtime_error when a copy cannot be moved.
+    static void Rotate(const QString& target);
+    // `target` for age 0, else "<target>.<age>".
+    static QString Older(const QString& target, int age);
 };

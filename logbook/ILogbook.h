@@ -20,6 +20,13 @@ enum class StatusColumn
     LotwQslRcvd
 };
 
+// What the confirmations of one Write did to the QSOs they marked.
+struct MarkTally
+{
+    int MarkedNow = 0;        // QSOs whose status column was set to "V" by this Write
+    int ConfirmedAlready = 0; // QSOs it would mark whose column held "V" already
+};
+
 // The logbook as the reconciliation sees it. Call sign, band and mode are the credit's byte
 // strings in the program's code page; dates are days since 1899-12-30.
 class ILogbook
@@ -36,15 +43,21 @@ public:
     virtual std::vector<std::size_t> FindQsos(const QByteArray& call, const QByteArray& band,
                                               const QByteArray& mode,
                                               std::optional<std::pair<double, double>> window) = 0;
-    // Sets the column to "V" on the rows meeting the same conditions (window optional).
+    // Sets the column to "V" on the rows meeting the same conditions (window optional). A row
+    // whose column holds "V" already is left as it is.
     virtual void SetConfirmed(StatusColumn column, const QByteArray& call, const QByteArray& band,
                               const QByteArray& mode,
                               std::optional<std::pair<double, double>> window) = 0;
     // Sets the column to "V" on the one row at that position of Qsos().
     virtual void SetConfirmedAt(StatusColumn column, std::size_t position) = 0;
+    // Puts the confirmations on disk; the first Flush() that has any to write backs the logbook
+    // up first.
     virtual void Flush() = 0;
-    // Where the backup made when the logbook was opened for writing went; empty otherwise.
+    // Where the backup of the logbook went; empty while none was made (read-only, or nothing
+    // was written).
     virtual QString BackupPath() const { return {}; }
+    // The QSOs marked so far, and those that were confirmed already.
+    virtual MarkTally Marks() const { return {}; }
     // Lines for the log about what opening the logbook did to it (a Write that was cut off and
     // undone); empty when there is nothing to tell.
     virtual QStringList Notices() const { return {}; }
@@ -68,9 +81,10 @@ public:
     virtual ~ILogbookEngine() = default;
     // forWriting false: read-only; refused while the journal of a cut-off Write is beside the
     // file. forWriting true: a cut-off Write is undone first (see Notices()), then file-level
-    // write checks, then the byte-for-byte backup "<path>.bak"; BackupPath() of the result
-    // tells where it went. Either first waits, as `wait` says, while another Write of this
-    // program has the logbook (LogbookLock).
+    // write checks; the byte-for-byte backup "<path>.bak" (the older ones moved to
+    // "<path>.bak.1" ... "<path>.bak.4") is made by the first Flush() that changes the file,
+    // and BackupPath() of the result then tells where it went. Either first waits, as `wait` says,
+    // while another Write of this program has the logbook (LogbookLock).
     virtual std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting,
                                                    const LogbookWait& wait) = 0;
     std::unique_ptr<ILogbook> OpenDatabase(const QString& path, bool forWriting)

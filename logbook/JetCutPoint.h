@@ -32,4 +32,7 @@ public:
     // The next BeforeCommit() runs `hold` (once) and goes on when it returns: meanwhile the test
     // can start another Write or change the file as another program would.
     static void HoldBeforeCommit(std::function<void()> hold);
+    // The same right before change number `change` (counted from 1 after the next
+    // ResetCount()): a test can change the file in the middle of a Write's flush.
+    static void HoldBefore(int change, std::function<void()> hold);
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
@@ -20,32 +21,71 @@ namespace {
 using JetBytes::Get16;
 using JetBytes::Get32;
 
+// The first bytes of every Jet and ACE file, up to its version byte.
+constexpr int HeadSize = 0x18;
+constexpr int MagicSize = 19;
+constexpr int VersionAt = 0x14;
+// How much of a text file's first line an error quotes.
+constexpr int QuotedText = 40;
+
+// What a file that is no Access database begins with, in a user's words.
+QString WhatFileHolds(QFile& file, const QByteArray& head)
+{
+    if (head.isEmpty())
+        return QStringLiteral("the file is empty");
+    if (head.size() < HeadSize)
+        return head.size() == 1 ? QStringLiteral("the file is only 1 byte long")
+                                : QStringLiteral("the file is only %1 bytes long").arg(head.size());
+    if (head.startsWith("PK\x03\x04"))
+        return QStringLiteral("it is a ZIP archive; unpack the logbook from it first");
+    file.seek(0);
+    const QByteArray start = file.read(QuotedText);
+    const bool text = std::all_of(start.begin(), start.end(), [](char c) {
+        return c == '\t' || c == '\r' || c == '\n' || (c >= ' ' && c < 0x7f);
+    });
+    if (text) {
+        const auto end =
+            std::find_if(start.begin(), start.end(), [](char c) { return c == '\r' || c == '\n'; });
+        return QStringLiteral("it is a text file, beginning with \"%1\"")
+            .arg(QString::fromLatin1(start.first(end - start.begin())));
+    }
+    return QStringLiteral("it does not begin as an Access database begins");
+}
+
 } // namespace
 
 void JetFileGuard::Damaged(const QString& path, const QString& what)
 {
-    Fail(QStringLiteral("The database file %1 is damaged: %2").arg(path, what));
+    Fail(QStringLiteral("The logbook %1 is damaged: %2").arg(path, what));
+}
+
+void JetFileGuard::NotALogbook(const QString& path, const QString& found)
+{
+    Fail(QStringLiteral("%1 is not a DXKeeper logbook (an Access .mdb file): %2").arg(path, found));
 }
 
 quint32 JetFileGuard::CheckFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        Fail(QStringLiteral("File not found: %1").arg(path));
+        Fail(QStringLiteral("The logbook %1 does not exist").arg(path));
     if (!info.isFile())
-        Fail(QStringLiteral("Not a file: %1").arg(path));
+        NotALogbook(path, info.isDir() ? QStringLiteral("it is a folder")
+                                       : QStringLiteral("it is not a file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray head = file.read(0x18);
+        Fail(QStringLiteral("Cannot open the logbook %1: %2").arg(path, file.errorString()));
+    const QByteArray head = file.read(HeadSize);
     static const char jetMagic[] = "\x00\x01\x00\x00Standard Jet DB";
     static const char aceMagic[] = "\x00\x01\x00\x00Standard ACE DB";
-    if (head.size() < 0x18 || (std::memcmp(head.constData(), jetMagic, 19) != 0 &&
-                               std::memcmp(head.constData(), aceMagic, 19) != 0))
-        Fail(QStringLiteral("Not a Jet database: %1").arg(path));
-    const int version = static_cast<unsigned char>(head[0x14]);
+    if (head.size() < HeadSize || (std::memcmp(head.constData(), jetMagic, MagicSize) != 0 &&
+                                   std::memcmp(head.constData(), aceMagic, MagicSize) != 0))
+        NotALogbook(path, WhatFileHolds(file, head));
+    const int version = static_cast<unsigned char>(head[VersionAt]);
     if (version > MDB_VER_ACCDB_2019)
-        Fail(QStringLiteral("Not a Jet database (unknown version %1): %2").arg(version).arg(path));
+        NotALogbook(path, QStringLiteral("it is an Access database of a version this program "
+                                         "does not know (%1)")
+                              .arg(version));
     const qint64 pageSize = version == MDB_VER_JET3 ? 2048 : 4096;
     const qint64 size = info.size();
     if (size % pageSize != 0)

@@ -13,9 +13,11 @@ class JetFileGuard
 {
 public:
     // Page 0 must carry a Jet header and the file must hold whole pages. Returns the number of
-    // pages. Throws "File not found: ...", "Not a Jet database: ..." or a damage text.
+    // pages. Throws "The logbook ... does not exist", NotALogbook() or a damage text.
     static quint32 CheckFile(const QString& path);
     [[noreturn]] static void Damaged(const QString& path, const QString& what);
+    // Throws "<path> is not a DXKeeper logbook (an Access .mdb file): <found>".
+    [[noreturn]] static void NotALogbook(const QString& path, const QString& found);
 
     JetFileGuard(MdbHandle* mdb, const QString& path, quint32 pageCount)
         : Mdb(mdb), Path(path), PageCount(pageCount)

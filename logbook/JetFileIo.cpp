@@ -18,9 +18,12 @@ namespace {
 
 namespace JetFileIo {
 
-void WriteAt(NativeFile& file, const QByteArray& bytes, qint64 at, const QString& what)
+void WriteAt(NativeFile& file, const QByteArray& bytes, qint64 at, const QString& what,
+             const std::function<void()>& justBefore)
 {
     JetCutPoint::Before(&file, bytes.constData(), bytes.size(), at);
+    if (justBefore)
+        justBefore();
     if (file.WriteAt(bytes.constData(), bytes.size(), at) != bytes.size())
         Fail(QStringLiteral("cannot write %1: %2").arg(what, file.ErrorText()));
 }

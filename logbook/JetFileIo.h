@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class NativeFile;
 
 // The file operations of the page file and the journal. Every change goes through JetCutPoint;
@@ -11,7 +13,10 @@ class NativeFile;
 namespace JetFileIo {
 
 // Writes all of `bytes` at `at`; `what` names it in the error ("page 12 of \"x.mdb\"").
-void WriteAt(NativeFile& file, const QByteArray& bytes, qint64 at, const QString& what);
+// `justBefore` runs after the cut point, right before the bytes are written; it may throw to stop
+// the write.
+void WriteAt(NativeFile& file, const QByteArray& bytes, qint64 at, const QString& what,
+             const std::function<void()>& justBefore = {});
 // Reads exactly `size` bytes at `at`.
 QByteArray ReadAt(const NativeFile& file, qint64 at, int size, const QString& what);
 void Truncate(NativeFile& file, qint64 size, const QString& what);

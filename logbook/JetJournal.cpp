@@ -1,5 +1,6 @@
 #include "logbook/JetJournal.h"
 
+#include "logbook/JetCutPoint.h"
 #include "logbook/JetFileIo.h"
 #include "platform/NativeFile.h"
 
@@ -162,12 +163,7 @@ void JetJournal::Write(const QString& logbook, const QByteArray& journal)
                             "logbook was not changed")
                  .arg(path, logbook, file.ErrorText()));
     try {
-        // The header, then each page: a cut in between leaves a journal that is not whole.
-        const QString what = JournalName(logbook);
-        JetFileIo::WriteAt(file, journal.first(HeaderSize), 0, what);
-        for (qint64 at = HeaderSize; at < journal.size(); at += RecordSize)
-            JetFileIo::WriteAt(file, journal.sliced(at, RecordSize), at, what);
-        JetFileIo::Sync(file, what);
+        WriteRecords(file, journal, JournalName(logbook));
         file.Close();
         JetFileIo::SyncFolder(path);
     } catch (const std::runtime_error& e) {
@@ -177,6 +173,41 @@ void JetJournal::Write(const QString& logbook, const QByteArray& journal)
                             "logbook was not changed")
                  .arg(path, logbook, QString::fromUtf8(e.what())));
     }
+}
+
+void JetJournal::WriteRecords(NativeFile& file, const QByteArray& journal, const QString& what)
+{
+    // The header, then each page: a cut in between leaves a journal that is not whole.
+    JetFileIo::WriteAt(file, journal.first(HeaderSize), 0, what);
+    for (qint64 at = HeaderSize; at < journal.size(); at += RecordSize)
+        JetFileIo::WriteAt(file, journal.sliced(at, RecordSize), at, what);
+    JetFileIo::Sync(file, what);
+}
+
+void JetJournal::Replace(const QString& logbook, const QByteArray& journal)
+{
+    const QString path = PathFor(logbook);
+    const QString fresh = path + QStringLiteral(".new");
+    const QString what = QStringLiteral("the journal \"%1\"").arg(fresh);
+    NativeFile::Remove(fresh, nullptr); // left by a cut
+    NativeFile file;
+    if (!file.Open(fresh, NativeFile::Mode::CreateNew))
+        Fail(QStringLiteral("cannot create %1: %2").arg(what, file.ErrorText()));
+    try {
+        WriteRecords(file, journal, what);
+        file.Close();
+    } catch (const std::runtime_error&) {
+        file.Close();
+        NativeFile::Remove(fresh, nullptr);
+        throw;
+    }
+    JetCutPoint::Before(nullptr, nullptr, 0, 0);
+    QString error;
+    if (!NativeFile::Replace(fresh, path, &error)) {
+        NativeFile::Remove(fresh, nullptr);
+        Fail(QStringLiteral("cannot rename %1 to \"%2\": %3").arg(what, path, error));
+    }
+    JetFileIo::SyncFolder(path);
 }
 
 void JetJournal::Remove(const QString& logbook)
@@ -209,12 +240,14 @@ JetJournal::Found JetJournal::Inspect(const QString& logbook)
     const QByteArray bytes = journal.readAll();
     QFile file(logbook);
     if (!file.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("Cannot open %1: %2").arg(logbook, file.errorString()));
+        Fail(QStringLiteral("Cannot open the logbook %1: %2").arg(logbook, file.errorString()));
     return Parse(bytes, file.read(PageSize), file.size());
 }
 
 QStringList JetJournal::Recover(const QString& logbook)
 {
+    // A journal that a cut stopped before it replaced the one there (see Replace()).
+    NativeFile::Remove(PathFor(logbook) + QStringLiteral(".new"), nullptr);
     Found found = Inspect(logbook);
     switch (found.Kind) {
     case State::None:

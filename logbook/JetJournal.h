@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class NativeFile;
+
 // One page of the logbook as it was before a Write changed it.
 struct JetJournalPage
 {
@@ -53,6 +55,9 @@ public:
     // Creates the journal of `logbook` (refused when one is there), writes it and puts it and
     // its name on disk.
     static void Write(const QString& logbook, const QByteArray& journal);
+    // Puts `journal` in the place of the journal of `logbook` in one step (written beside it
+    // first, then renamed over it), so that the journal there is always the old or the new one.
+    static void Replace(const QString& logbook, const QByteArray& journal);
     // Deletes the journal of `logbook` and puts that on disk.
     static void Remove(const QString& logbook);
     // Throws, naming both files, when no journal can be created beside `logbook`.
@@ -67,4 +72,6 @@ public:
 
 private:
     static Found Inspect(const QString& logbook);
+    // Writes the header, then each page, and puts them on disk.
+    static void WriteRecords(NativeFile& file, const QByteArray& journal, const QString& what);
 };

@@ -36,8 +36,6 @@ JetLogbook::JetLogbook(const QString& path, bool forWriting, const LogbookWait& 
         // The writer's file-level checks come first: a refused file gets no backup.
         Writer = std::make_unique<JetPageWriter>(path, TableName,
                                                  QStringList{QslRcvdColumn, LotwQslRcvdColumn});
-        Backup = path + QStringLiteral(".bak");
-        FileBackup::Copy(path, Backup);
     } else {
         Lock.reset(); // every row is read
     }
@@ -93,6 +91,11 @@ void JetLogbook::SetConfirmedAt(StatusColumn column, std::size_t position)
     const QString& name = column == StatusColumn::QslRcvd ? QslRcvdColumn : LotwQslRcvdColumn;
     const QString confirmed = QStringLiteral("V");
     LogbookQso& qso = Rows.at(position);
+    std::optional<QString>& cell = column == StatusColumn::QslRcvd ? qso.QslRcvd : qso.LotwQslRcvd;
+    if (cell == confirmed) {
+        Already.insert(position);
+        return;
+    }
     const std::vector<JetExpectedCell> expect = {
         {QStringLiteral("Call"), Expected(qso.Call)},
         {QStringLiteral("Band"), Expected(qso.Band)},
@@ -100,13 +103,30 @@ void JetLogbook::SetConfirmedAt(StatusColumn column, std::size_t position)
         {QStringLiteral("QSO_Begin"), qso.QsoBegin ? QVariant(*qso.QsoBegin) : QVariant()},
     };
     Writer->SetText(qso.Page, qso.Row, name, confirmed, expect);
-    (column == StatusColumn::QslRcvd ? qso.QslRcvd : qso.LotwQslRcvd) = confirmed;
+    cell = confirmed;
+    Marked.insert(position);
 }
 
 void JetLogbook::Flush()
 {
-    if (Writer)
-        Writer->Flush();
+    if (!Writer || !Writer->HasChanges())
+        return;
+    if (Backup.isEmpty()) {
+        // The file on disk is still the logbook as this Write found it.
+        const QString backup = Path + QStringLiteral(".bak");
+        FileBackup::Rotate(backup);
+        FileBackup::Copy(Path, backup);
+        Backup = backup;
+    }
+    Writer->Flush();
+}
+
+MarkTally JetLogbook::Marks() const
+{
+    int already = 0;
+    for (const std::size_t position : Already)
+        already += Marked.count(position) ? 0 : 1;
+    return {int(Marked.size()), already};
 }
 
 QString JetLogbook::BackupPath() const

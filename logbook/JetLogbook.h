@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class JetPageWriter;
@@ -15,10 +16,12 @@ class JetPageWriter;
 // A DXKeeper logbook (a Jet 4 .mdb file). Opening reads every row of table QSOs once and indexes
 // them; counts are answered from that index. Opened for writing, the logbook is locked against
 // other Writes of this program until it is closed (LogbookLock), a Write that was cut off is
-// undone first (JetJournal), the file passes the writer's file-level checks and is then copied
-// byte for byte to "<path>.bak" before anything changes; the confirmations go to the file
-// together, at Flush() or when the logbook is closed. Opened read-only, it holds the lock shared
-// while it reads the rows.
+// undone first (JetJournal) and the file passes the writer's file-level checks. The confirmations
+// go to the file together, at Flush() or when the logbook is closed; right before, the file is
+// copied byte for byte to "<path>.bak", the older copies moved down to "<path>.bak.1" ...
+// "<path>.bak.4" (FileBackup::Rotate). A QSO confirmed already is not written again, so a Write
+// that has nothing to change leaves the file and its backups as they were. Opened read-only, it
+// holds the lock shared while it reads the rows.
 class JetLogbook : public ILogbook
 {
 public:
@@ -37,7 +40,8 @@ public:
     void SetConfirmedAt(StatusColumn column, std::size_t position) override;
     void Flush() override;
 
-    QString BackupPath() const override; // empty when read-only
+    QString BackupPath() const override; // empty when read-only or nothing was written yet
+    MarkTally Marks() const override;
     QStringList Notices() const override;
     std::vector<JetRowAddress> UnreadableRows() const override;
     const std::vector<LogbookQso>& Qsos() const override { return Rows; }
@@ -55,6 +59,9 @@ private:
     std::unique_ptr<JetPageWriter> Writer;
     QString Backup;
     QStringList OpenNotices;
+    // Positions in Rows of the QSOs marked now, and of those found confirmed already.
+    std::set<std::size_t> Marked;
+    std::set<std::size_t> Already;
 };
 
 #include "logbook/JetLogbookEngine.h"

@@ -17,6 +17,20 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
+// A page about to be overwritten that another program changed during the flush.
+class OtherProgramChange : public std::runtime_error
+{
+public:
+    explicit OtherProgramChange(const QString& found)
+        : std::runtime_error(QStringLiteral("another program changed it while Write ran (%1)")
+                                 .arg(found)
+                                 .toStdString()),
+          Found(found)
+    {
+    }
+    QString Found;
+};
+
 } // namespace
 
 JetPageFile::JetPageFile(const QString& path) : FilePath(path)
@@ -92,13 +106,50 @@ quint32 JetPageFile::Append(const QByteArray& bytes)
     return Pages++;
 }
 
-void JetPageFile::PutPagesOnDisk()
+void JetPageFile::PutPagesOnDisk(size_t& attempted)
 {
     // In page order: the pages appended come last, each right after the one before.
     for (const auto& [page, bytes] : Changed)
         JetFileIo::WriteAt(File, bytes, qint64(page) * JetPageSize,
-                           QStringLiteral("page %1").arg(page));
+                           QStringLiteral("page %1").arg(page), [&, page = page] {
+                               CheckStillAsRead(page);
+                               ++attempted;
+                           });
     JetFileIo::Sync(File, QStringLiteral("the logbook"));
+}
+
+void JetPageFile::NarrowJournal(size_t attempted)
+{
+    std::vector<JetJournalPage> written;
+    auto changed = Changed.begin();
+    for (size_t i = 0; i < attempted && changed != Changed.end(); ++i, ++changed)
+        if (changed->first < OnDisk)
+            written.push_back({changed->first, Original.at(changed->first)});
+    try {
+        JetJournal::Replace(FilePath,
+                            JetJournal::Make(ReadHeaderPage(), qint64(OnDisk) * JetPageSize,
+                                             qint64(Pages) * JetPageSize, written));
+    } catch (const std::runtime_error&) {
+        // The whole journal stays: the pages are put back all the same.
+    }
+}
+
+void JetPageFile::PutBack(size_t attempted)
+{
+    const QString what = QStringLiteral("the logbook");
+    bool appended = false;
+    auto changed = Changed.begin();
+    for (size_t i = 0; i < attempted && changed != Changed.end(); ++i, ++changed) {
+        const quint32 page = changed->first;
+        if (page >= OnDisk)
+            appended = true;
+        else
+            JetFileIo::WriteAt(File, Original.at(page), qint64(page) * JetPageSize, what);
+    }
+    if (appended)
+        JetFileIo::Truncate(File, qint64(OnDisk) * JetPageSize, what);
+    JetFileIo::Sync(File, what);
+    JetJournal::Remove(FilePath);
 }
 
 void JetPageFile::Commit()
@@ -118,19 +169,28 @@ void JetPageFile::Commit()
                                                 qint64(Pages) * JetPageSize, originals);
     Broken = true; // until every page is on disk
     JetJournal::Write(FilePath, journal);
+    size_t attempted = 0;
     try {
-        PutPagesOnDisk();
+        PutPagesOnDisk(attempted);
         JetJournal::Remove(FilePath);
     } catch (const std::runtime_error& e) {
-        QString outcome;
+        const auto* other = dynamic_cast<const OtherProgramChange*>(&e);
+        QString failure; // of the put-back
         try {
-            JetJournal::Recover(FilePath);
-            outcome = QStringLiteral("the logbook was put back as it was before this Write");
+            if (other)
+                NarrowJournal(attempted);
+            PutBack(attempted);
         } catch (const std::runtime_error& again) {
-            outcome = QStringLiteral("its journal stays beside it, and the next Write puts it "
-                                     "back as it was (%1)")
-                          .arg(QString::fromUtf8(again.what()));
+            failure = QString::fromUtf8(again.what());
         }
+        if (other && failure.isEmpty())
+            Refuse(QStringLiteral("changed by another program"), other->Found);
+        const QString outcome =
+            failure.isEmpty()
+                ? QStringLiteral("the logbook was put back as it was before this Write")
+                : QStringLiteral("its journal stays beside it, and the next Write puts it back "
+                                 "as it was (%1)")
+                      .arg(failure);
         Fail(QStringLiteral("Cannot write the logbook \"%1\": %2; %3")
                  .arg(FilePath, QString::fromUtf8(e.what()), outcome));
     }
@@ -142,25 +202,41 @@ void JetPageFile::Commit()
     Size = std::max(Size, qint64(Pages) * JetPageSize);
 }
 
+void JetPageFile::Refuse(const QString& what, const QString& found)
+{
+    Broken = true;
+    Fail(QStringLiteral("The logbook \"%1\" was %2 while Write ran (%3); nothing was written. "
+                        "Close the other program and run Write again.")
+             .arg(FilePath, what, found));
+}
+
 void JetPageFile::CheckNoOtherChange()
 {
-    const auto refuse = [this](const QString& what, const QString& found) {
-        Broken = true;
-        Fail(QStringLiteral("The logbook \"%1\" was %2 while Write ran (%3); nothing was written. "
-                            "Close the other program and run Write again.")
-                 .arg(FilePath, what, found));
-    };
     const QString changed = QStringLiteral("changed by another program");
     if (const QString lockFile = AccessLockFile::Find(FilePath); !lockFile.isEmpty())
-        refuse(QStringLiteral("opened in another program"),
+        Refuse(QStringLiteral("opened in another program"),
                QStringLiteral("its lock file \"%1\" appeared").arg(lockFile));
     const qint64 size = File.Size();
     if (size < 0)
         Fail(QStringLiteral("Cannot read \"%1\": %2").arg(FilePath, File.ErrorText()));
     if (size != Size)
-        refuse(changed, QStringLiteral("its size changed from %1 to %2 bytes").arg(Size).arg(size));
+        Refuse(changed, QStringLiteral("its size changed from %1 to %2 bytes").arg(Size).arg(size));
     for (const auto& [page, bytes] : Original)
         if (JetFileIo::ReadAt(File, qint64(page) * JetPageSize, JetPageSize,
                               QStringLiteral("page %1").arg(page)) != bytes)
-            refuse(changed, QStringLiteral("page %1").arg(page));
+            Refuse(changed, QStringLiteral("page %1").arg(page));
+}
+
+void JetPageFile::CheckStillAsRead(quint32 page) const
+{
+    if (page < OnDisk) {
+        if (JetFileIo::ReadAt(File, qint64(page) * JetPageSize, JetPageSize,
+                              QStringLiteral("page %1").arg(page)) != Original.at(page))
+            throw OtherProgramChange(QStringLiteral("page %1").arg(page));
+    } else if (page == OnDisk) {
+        const qint64 size = File.Size();
+        if (size != Size)
+            throw OtherProgramChange(
+                QStringLiteral("its size changed from %1 to %2 bytes").arg(Size).arg(size));
+    }
 }

@@ -14,7 +14,8 @@
 // and Append() keep the new pages, Read() sees them, and Commit() puts them all on disk at once
 // through a rollback journal (JetJournal), so that a cut at any moment leaves either the file
 // before or the file after. Commit() writes nothing when another program changed the file
-// meanwhile. Every failure is a std::runtime_error.
+// meanwhile, and puts back the pages it wrote when another program changes one it has still to
+// write. Every failure is a std::runtime_error.
 class JetPageFile
 {
 public:
@@ -41,6 +42,9 @@ public:
     // must have its size, and no "<name>.ldb" lock file may have appeared: otherwise nothing is
     // written and the error names what was found. After a failure the file is put back as it
     // was (or its journal stays for the next open to do so) and the writer takes no more changes.
+    // Each page is compared once more right before it is overwritten (and the size before the
+    // first page is appended): on a difference the pages written so far are put back and the
+    // error is the same as for a change found before the journal.
     void Commit();
     bool HasChanges() const { return !Changed.empty(); }
 
@@ -53,7 +57,18 @@ private:
     QByteArray AsRead(quint32 page) const;
     // Throws, and takes no more changes, when another program changed the file.
     void CheckNoOtherChange();
-    void PutPagesOnDisk();
+    // Throws the refusal of a change by another program.
+    [[noreturn]] void Refuse(const QString& what, const QString& found);
+    // Throws when `page` on disk no longer holds what it held when it was read to be changed
+    // (when the file's size changed, for the first page appended).
+    void CheckStillAsRead(quint32 page) const;
+    // Counts in `attempted` the pages whose write was begun.
+    void PutPagesOnDisk(size_t& attempted);
+    // Puts the first `attempted` pages of Changed back as they were, and deletes the journal.
+    void PutBack(size_t attempted);
+    // Replaces the journal with one of the first `attempted` pages alone, so that a cut while
+    // they are put back leaves the other program's change to a later page as it made it.
+    void NarrowJournal(size_t attempted);
 
     QString FilePath;
     NativeFile File;

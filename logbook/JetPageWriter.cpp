@@ -129,6 +129,11 @@ void JetPageWriter::Flush()
     File->Commit();
 }
 
+bool JetPageWriter::HasChanges() const
+{
+    return File->HasChanges();
+}
+
 int JetPageWriter::RowsMoved() const
 {
     return Mover->RowsMoved();

@@ -51,6 +51,8 @@ public:
                  const std::vector<JetExpectedCell>& expect);
     // Puts every page changed since the last Flush() on disk, all or none of them.
     void Flush();
+    // Whether a page was changed since the last Flush().
+    bool HasChanges() const;
 
     int RowsMoved() const;
     int PagesAdded() const;

@@ -88,7 +88,7 @@ void JetTableReader::Impl::Open(const QString& path)
     const quint32 pages = JetFileGuard::CheckFile(path);
     Mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!Mdb)
-        Fail(QStringLiteral("Not a Jet database: %1").arg(path));
+        JetFileGuard::NotALogbook(path, QStringLiteral("its header cannot be read"));
     // libmdb reads every page through its FILE; give it one that does not ask the system for
     // each page. mdb_close() closes it.
     if (FILE* stream = JetReadStream::Open(path)) {
@@ -119,7 +119,7 @@ void JetTableReader::Impl::OpenTable(const QString& tableName)
         }
     }
     if (!found)
-        Fail(QStringLiteral("Table %1 not found in %2").arg(tableName, Path));
+        JetFileGuard::NotALogbook(Path, QStringLiteral("it has no table %1").arg(tableName));
     if (found->table_pg > 0xffffffffUL)
         Damaged(Path, QStringLiteral("table %1 has no definition").arg(tableName));
     Guard->CheckDefinitionPages(quint32(found->table_pg));
@@ -339,8 +339,8 @@ int JetTableReader::RequireColumn(const QString& name) const
 {
     const int column = FindColumn(name);
     if (column < 0)
-        Fail(QStringLiteral("Column %1 not found in table %2 of %3")
-                 .arg(name, TableName(), D->Path));
+        JetFileGuard::NotALogbook(
+            D->Path, QStringLiteral("its table %1 has no column %2").arg(TableName(), name));
     return column;
 }
 

@@ -1,6 +1,7 @@
 #include "logbook/JetTableReader.h"
 
 #include "logbook/HugePages.h"
+#include "logbook/JetFileGuard.h"
 #include "logbook/RowTextCache.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-[[noreturn]] void Fail(const QString& text)
-{
-    throw std::runtime_error(text.toStdString());
-}
 
 // One of the text columns read, with the texts already decoded from it when it is a Text column
 // (a Memo column's bytes in the row only point to its text). Repeats: the values come in runs,
@@ -89,8 +85,9 @@ std::vector<LogbookQso> ReadLogbookQsos(const QString& path, std::vector<JetRowA
         text.Index = reader.RequireColumn(QString::fromLatin1(name));
         const JetType type = reader.Columns()[size_t(text.Index)].Type;
         if (type != JetType::Text && type != JetType::Memo)
-            Fail(QStringLiteral("Column %1 of table %2 in %3 is not a text column")
-                     .arg(reader.Columns()[size_t(text.Index)].Name, reader.TableName(), path));
+            JetFileGuard::NotALogbook(
+                path, QStringLiteral("the column %1 of its table %2 holds no text")
+                          .arg(reader.Columns()[size_t(text.Index)].Name, reader.TableName()));
         text.Cached = type == JetType::Text;
     };
     auto& [call, band, mode, qslRcvd, lotwRcvd, station, country, propagation] = *columns;
@@ -101,8 +98,9 @@ std::vector<LogbookQso> ReadLogbookQsos(const QString& path, std::vector<JetRowA
     textColumn(lotwRcvd, "APP_DXKeeper_LotW_QSL_RCVD");
     const int begin = reader.RequireColumn(QStringLiteral("QSO_Begin"));
     if (reader.Columns()[size_t(begin)].Type != JetType::DateTime)
-        Fail(QStringLiteral("Column %1 of table %2 in %3 is not a date/time column")
-                 .arg(reader.Columns()[size_t(begin)].Name, reader.TableName(), path));
+        JetFileGuard::NotALogbook(
+            path, QStringLiteral("the column %1 of its table %2 holds no dates and times")
+                      .arg(reader.Columns()[size_t(begin)].Name, reader.TableName()));
     // Columns the mismatch report shows: read when present and of the expected type.
     const auto optionalColumn = [&](const char* name, std::initializer_list<JetType> types) {
         const int index = reader.FindColumn(QString::fromLatin1(name));

@@ -4,6 +4,7 @@
 #include "adif/CodePage.h"
 #include "adif/CreditLineReader.h"
 #include "adif/TQsl.h"
+#include "jobreport/CountedText.h"
 #include "jobreport/IJobReport.h"
 #include "logbook/ILogbook.h"
 #include "logbook/JetLogbookEngine.h"
@@ -113,8 +114,9 @@ void CreditReconciliation::LogUnreadableRows()
     const std::vector<JetRowAddress> unreadable = run->logbook->UnreadableRows();
     if (unreadable.empty())
         return;
-    report.Log("wrn: " + QByteArray::number(qsizetype(unreadable.size())) +
-               " QSOs of the logbook could not be read and were not compared.");
+    report.Log("wrn: " + Counted(qsizetype(unreadable.size()),
+                                 "QSO of the logbook could not be read and was not compared.",
+                                 "QSOs of the logbook could not be read and were not compared."));
     for (const JetRowAddress& row : unreadable)
         run->rows.AddUnreadable(row);
 }
@@ -135,8 +137,9 @@ void CreditReconciliation::WriteReport(const QString& creditFile)
                    ToAnsi(QString::fromUtf8(e.what())));
         return;
     }
-    report.Log("Details of " + QByteArray::number(run->rows.CreditRows()) +
-               " credits that need a look: " + ToAnsi(QDir::toNativeSeparators(path)));
+    report.Log("Details of " +
+               Counted(run->rows.CreditRows(), "credit that needs", "credits that need") +
+               " a look: " + ToAnsi(QDir::toNativeSeparators(path)));
 }
 
 std::unique_ptr<ILogbook> CreditReconciliation::OpenLogbook(const QString& path, bool CheckOnly)
@@ -152,39 +155,11 @@ std::unique_ptr<ILogbook> CreditReconciliation::OpenLogbook(const QString& path,
     }
 }
 
-void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QString& logbookPath,
-                                            bool CheckOnly)
+void CreditReconciliation::MatchCredits(bool CheckOnly, qint32& linesProcessed,
+                                        qint32& creditsMatched, qint32& warnings)
 {
-    aborted = false;
-    report.Begin();
-    report.Log(CheckOnly ? "Comparing credit data to the DxKeeper database...\r\r"
-                         : "Writing credit data to the DxKeeper database...\r\r");
-    qint32 linesProcessed = 0;
-    qint32 creditsMatched = 0;
-    qint32 warnings = 0;
-
-    LoadAdifLines(*AdifLines, creditFile);
-
-    const std::unique_ptr<ILogbook> logbook = OpenLogbook(logbookPath, CheckOnly);
-    if (!logbook) {
-        aborted = true;
-        return;
-    }
-    // What opening did to the file (a cut-off Write undone) comes before the backup, which is
-    // of the repaired file.
-    for (const QString& notice : logbook->Notices())
-        report.Log(ToAnsi(notice));
-    if (!CheckOnly)
-        report.Log("Backup: " + ToAnsi(QDir::toNativeSeparators(logbook->BackupPath())));
-    run = std::make_unique<RunState>();
-    run->logbook = logbook.get();
-    if (useLinks) {
-        run->links = std::make_unique<HandLinks>(creditFile);
-        if (!run->links->Warning().isEmpty())
-            report.Log(run->links->Warning());
-    }
-
     TQsl qsl;
+    ILogbook* logbook = run->logbook;
     const qsizetype lineCount = AdifLines->size();
     for (qsizetype i = 1; i < lineCount; ++i) {
         if (report.AbortRequested()) {
@@ -229,13 +204,81 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
             logbook->SetConfirmed(qsl.PaperQsl ? StatusColumn::QslRcvd : StatusColumn::LotwQslRcvd,
                                   qsl.Callsign, qsl.Band, qsl.Mode, window);
     }
+}
+
+void CreditReconciliation::LogBackup()
+{
+    if (const QString backup = run->logbook->BackupPath(); !backup.isEmpty())
+        report.Log("Backup: " + ToAnsi(QDir::toNativeSeparators(backup)));
+}
+
+void CreditReconciliation::LogMarks()
+{
+    const MarkTally marks = run->logbook->Marks();
+    if (marks.MarkedNow > 0)
+        report.Log(Counted(marks.MarkedNow, "QSO was", "QSOs were") + " marked now; " +
+                   Counted(marks.ConfirmedAlready, "was", "were") + " confirmed already.");
+    else if (marks.ConfirmedAlready > 0)
+        report.Log("Nothing was changed: every matched QSO was already confirmed.");
+    else
+        report.Log("Nothing was changed: no credit matched a QSO.");
+}
+
+void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QString& logbookPath,
+                                            bool CheckOnly)
+{
+    aborted = false;
+    report.Begin();
+    report.Log(CheckOnly ? "Comparing credit data to the DxKeeper database...\r\r"
+                         : "Writing credit data to the DxKeeper database...\r\r");
+    qint32 linesProcessed = 0;
+    qint32 creditsMatched = 0;
+    qint32 warnings = 0;
+
+    LoadAdifLines(*AdifLines, creditFile);
+
+    const std::unique_ptr<ILogbook> logbook = OpenLogbook(logbookPath, CheckOnly);
+    if (!logbook) {
+        aborted = true;
+        return;
+    }
+    // What opening did to the file (a cut-off Write undone) comes first; a backup made later is
+    // of the repaired file.
+    for (const QString& notice : logbook->Notices())
+        report.Log(ToAnsi(notice));
+    run = std::make_unique<RunState>();
+    run->logbook = logbook.get();
+    if (useLinks) {
+        run->links = std::make_unique<HandLinks>(creditFile);
+        if (!run->links->Warning().isEmpty())
+            report.Log(run->links->Warning());
+    }
+
+    try {
+        MatchCredits(CheckOnly, linesProcessed, creditsMatched, warnings);
+    } catch (...) {
+        // What was marked before the error stays marked (and is backed up first).
+        try {
+            logbook->Flush();
+        } catch (...) {
+            // The error that ended the run is the one to report.
+        }
+        LogBackup();
+        throw;
+    }
     logbook->Flush();
     SaveDroppedLinks();
-    if (aborted)
+    if (aborted) {
+        LogBackup(); // of the marks made before the abort
         return;
+    }
     LogUnreadableRows();
     if (run->links && run->links->Any())
-        report.Log(QByteArray::number(run->linked) + " credits were linked by hand.");
+        report.Log(Counted(run->linked, "credit was", "credits were") + " linked by hand.");
+    if (!CheckOnly) {
+        LogBackup();
+        LogMarks();
+    }
 
     report.Log(QByteArray("\r") + QByteArray::number(linesProcessed) + " ADIF lines processed, " +
                QByteArray::number(creditsMatched) +

@@ -13,8 +13,9 @@ struct TQsl;
 
 // The reconciliation: looks every credit of the credit file up in the logbook and reports
 // each one that is missing, matches more than one QSO or matches a QSO at another time, then a
-// summary. Writing (checkOnly false) backs the logbook up first and marks every matched QSO as
-// confirmed; while another Write of this program has the logbook, a run waits for it. An abort
+// summary. Writing (checkOnly false) marks every matched QSO as confirmed, backing the logbook up
+// before it changes the file, and tells how many QSOs it marked now and how many were confirmed
+// already; while another Write of this program has the logbook, a run waits for it. An abort
 // the report asks for stops it between two credits (or that wait), without the summary.
 class CreditReconciliation
 {
@@ -57,6 +58,13 @@ private:
     // is warned about and the credit goes on as without it.
     bool LinkedByHand(const QByteArray& line, const TQsl& qsl, qsizetype number, int first,
                       bool CheckOnly);
+    // Steps through the credit lines, counting as it goes; stops at an abort request.
+    void MatchCredits(bool CheckOnly, qint32& linesProcessed, qint32& creditsMatched,
+                      qint32& warnings);
+    // Write: where the backup went, once one was made.
+    void LogBackup();
+    // Write: how many QSOs were marked now and how many were confirmed already.
+    void LogMarks();
     void SaveDroppedLinks();
     // Logs the rows that could not be read, then (after the summary) writes the report.
     void LogUnreadableRows();

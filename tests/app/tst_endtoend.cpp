@@ -32,7 +32,7 @@ class TestEndToEnd : public QObject
                                           : QStringLiteral("Writing credit data to the DxKeeper database...");
         if (lines.value(0) != opening)
             return {QStringLiteral("<opening line missing>")};
-        return lines.mid(checkOnly ? 3 : 4);
+        return lines.mid(3);
     }
 
 private slots:
@@ -80,8 +80,10 @@ private slots:
 
         WriteButton(form)->click();
         QCOMPARE(window.Errors, QStringList());
-        QCOMPARE(form.LogLines().value(3), QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
-        QCOMPARE(Findings(form, false), (findings + QStringList{summary.arg("updated"), details}));
+        const QStringList written = {QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"),
+                                     QStringLiteral("13 QSOs were marked now; 1 was confirmed already."), ""};
+        QCOMPARE(Findings(form, false), (findings.mid(0, findings.size() - 1) + written +
+                                         QStringList{summary.arg("updated"), details}));
         const LogbookExport after = LogbookExport::Read(logbook);
         const QString lotw = QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD");
         const QString paper = QStringLiteral("QSL_Rcvd");

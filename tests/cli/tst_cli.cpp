@@ -351,9 +351,13 @@ private slots:
         QCOMPARE(changed, LogbookExport::Differences(before, LogbookExport::Read(windowLog)));
         QCOMPARE(changed.isEmpty(), command == QLatin1String("verify"));
 
-        // --no-report: the same lines without the last one, and the report left alone.
+        // --no-report: the same lines without the last one, and the report left alone (on a
+        // logbook as it was, for a Write).
         QVERIFY(QFile::remove(Path("credits-mismatches.csv")));
-        const Result quiet = Run({command, "--settings", ini, "--logbook", cliLog, "--no-report"});
+        const QString quietLog = LogbookCopy("quiet.mdb");
+        expected.replaceInStrings(cliLog, quietLog);
+        const Result quiet =
+            Run({command, "--settings", ini, "--logbook", quietLog, "--no-report"});
         QCOMPARE(quiet.status, 0);
         QCOMPARE(quiet.OutLines(), expected.mid(0, expected.size() - 1));
         QVERIFY(!QFile::exists(Path("credits-mismatches.csv")));
@@ -402,7 +406,7 @@ private slots:
         QCOMPARE(verify.status, 0);
         QCOMPARE(verify.OutLines().mid(3),
                  QStringList({"lnk: QSO 16 chosen by hand: " + QString::fromLatin1(notInLog),
-                              "1 credits were linked by hand.", "",
+                              "1 credit was linked by hand.", "",
                               "2 ADIF lines processed, 2 QSO's verified, 0 errors, 0 warnings."}));
         const Result noLinks = Run(QStringList{"verify", "--no-links"} + common);
         QCOMPARE(noLinks.out, today.out);
@@ -481,7 +485,7 @@ private slots:
         QCOMPARE(verify.status, 0);
         QVERIFY2(verify.OutLines().contains("lnk: QSO 15 chosen by hand: " + record),
                  verify.out.constData());
-        QVERIFY(verify.OutLines().contains("1 credits were linked by hand."));
+        QVERIFY(verify.OutLines().contains("1 credit was linked by hand."));
     }
 
     // One line naming what is wrong, and nothing written.
@@ -661,7 +665,8 @@ private slots:
             QCOMPARE(run.status, 0);
             QCOMPARE(
                 run.OutLines().mid(opening.size()),
-                QStringList({"Backup: " + logbook + ".bak", "",
+                QStringList({"Backup: " + logbook + ".bak",
+                             "1 QSO was marked now; 0 were confirmed already.", "",
                              "1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."}));
             QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
                      QStringList{"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V"});

@@ -177,9 +177,11 @@ void TestDump::ToolErrors_data()
     const QString small = FixturePath(QStringLiteral("small-v2000.mdb"));
     QTest::newRow("no arguments") << QStringList() << 2 << "Usage: logbook-dump FILE [TABLE]";
     QTest::newRow("missing file") << QStringList{small + ".none"} << 1
-                                  << "logbook-dump: File not found: ";
+                                  << "logbook-dump: The logbook ";
     QTest::newRow("missing table")
-        << QStringList{small, "Contacts"} << 1 << "logbook-dump: Table Contacts not found in ";
+        << QStringList{small, "Contacts"} << 1
+        << "logbook-dump: " + small +
+               " is not a DXKeeper logbook (an Access .mdb file): it has no table Contacts";
 }
 
 void TestDump::ToolErrors()

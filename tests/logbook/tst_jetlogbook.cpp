@@ -68,17 +68,25 @@ void TestJetLogbook::WriteBacksUpFirst()
     WriteAll(path + ".bak", "an older backup");
     JetLogbookEngine engine;
     std::unique_ptr<ILogbook> logbook = engine.OpenDatabase(path, true);
-    QCOMPARE(AsJet(*logbook).BackupPath(), path + ".bak");
-    QCOMPARE(ReadAll(path + ".bak"), before);
+    // ZL2ABC is confirmed already: nothing to write, no backup.
+    logbook->SetConfirmed(StatusColumn::QslRcvd, "ZL2ABC", "20m", "SSB", {});
+    logbook->Flush();
+    QCOMPARE(AsJet(*logbook).BackupPath(), QString());
+    QCOMPARE(ReadAll(path + ".bak"), QByteArray("an older backup"));
+    QCOMPARE(ReadAll(path), before);
     logbook->SetConfirmed(StatusColumn::QslRcvd, "UA3ABC", "20m", "SSB", {}); // "R" before
     logbook->Flush();
+    QCOMPARE(AsJet(*logbook).BackupPath(), path + ".bak");
     QCOMPARE(ReadAll(path + ".bak"), before); // the backup keeps the file as it was
+    QCOMPARE(ReadAll(path + ".bak.1"), QByteArray("an older backup"));
     QVERIFY(ReadAll(path) != before);
+    QCOMPARE(logbook->Marks().MarkedNow, 1);
+    QCOMPARE(logbook->Marks().ConfirmedAlready, 1);
     // Nothing else is left in the folder, no temporary file either.
     QStringList files = QDir(dir.path()).entryList(QDir::Files);
     files.sort();
-    QCOMPARE(files,
-             (QStringList{QStringLiteral("Logbook.mdb"), QStringLiteral("Logbook.mdb.bak")}));
+    QCOMPARE(files, (QStringList{QStringLiteral("Logbook.mdb"), QStringLiteral("Logbook.mdb.bak"),
+                                 QStringLiteral("Logbook.mdb.bak.1")}));
 }
 
 void TestJetLogbook::ConfirmationsReachTheFile_data()
@@ -210,12 +218,11 @@ void TestJetLogbook::OpenErrors()
     const QByteArray original = ReadAll(noQsosTable);
     for (bool forWriting : {false, true}) {
         QVERIFY(ThrowsWith([&] { JetLogbookEngine().OpenDatabase(missing, forWriting); },
-                           QStringLiteral("File not found: ") + missing));
-        QVERIFY(ThrowsWith(
-            [&] {
-                JetLogbookEngine().OpenDatabase(noQsosTable, forWriting);
-            },
-            QStringLiteral("Table QSOs not found in ")));
+                           QStringLiteral("The logbook ") + missing +
+                               QStringLiteral(" does not exist")));
+        QVERIFY(ThrowsWith([&] { JetLogbookEngine().OpenDatabase(noQsosTable, forWriting); },
+                           noQsosTable + QStringLiteral(" is not a DXKeeper logbook (an Access "
+                                                        ".mdb file): it has no table QSOs")));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"no-qsos-table.mdb"});
     QCOMPARE(ReadAll(noQsosTable), original);

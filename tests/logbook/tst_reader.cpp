@@ -246,24 +246,31 @@ void TestReader::Errors_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("message");
+    const QString notALogbook =
+        QStringLiteral(" is not a DXKeeper logbook (an Access .mdb file): ");
     QTest::newRow("missing file") << "missing"
-                                  << "File not found: ";
-    QTest::newRow("a folder") << "folder"
-                              << "Not a file: ";
+                                  << " does not exist";
+    QTest::newRow("a folder") << "folder" << notALogbook + "it is a folder";
     QTest::newRow("text file") << "text"
-                               << "Not a Jet database: ";
-    QTest::newRow("empty file") << "empty"
-                                << "Not a Jet database: ";
-    QTest::newRow("unknown version") << "version"
-                                     << "Not a Jet database (unknown version 9): ";
+                               << notALogbook +
+                                      "it is a text file, beginning with \"QSO_Number,Call\"";
+    QTest::newRow("empty file") << "empty" << notALogbook + "the file is empty";
+    QTest::newRow("a few bytes") << "bytes 10" << notALogbook + "the file is only 10 bytes long";
+    QTest::newRow("one byte") << "bytes 1" << notALogbook + "the file is only 1 byte long";
+    QTest::newRow("ZIP archive") << "zip" << notALogbook + "it is a ZIP archive";
+    QTest::newRow("other bytes") << "binary"
+                                 << notALogbook + "it does not begin as an Access database begins";
+    QTest::newRow("unknown version")
+        << "version"
+        << notALogbook + "it is an Access database of a version this program does "
+                         "not know (9)";
     QTest::newRow("part of a page") << "truncate 100"
                                     << "its size is not a whole number of pages";
     QTest::newRow("two pages") << "pages 2"
                                << "damaged: it is too short";
     QTest::newRow("no catalog") << "catalog"
                                 << "damaged: page 2 is not a table definition";
-    QTest::newRow("table missing") << "no QSOs table"
-                                   << "Table QSOs not found in ";
+    QTest::newRow("table missing") << "no QSOs table" << notALogbook + "it has no table QSOs";
 }
 
 void TestReader::Errors()
@@ -286,6 +293,12 @@ void TestReader::Errors()
         bytes = "";
         WriteAll(path, bytes);
         bytes.clear();
+    } else if (damage.startsWith("bytes ")) {
+        bytes.truncate(damage.mid(6).toInt());
+    } else if (damage == "zip") {
+        bytes = QByteArray("PK\x03\x04", 4) + QByteArray(60, '\0');
+    } else if (damage == "binary") {
+        bytes[0] = char(0xff);
     } else if (damage == "version") {
         bytes[0x14] = 9;
     } else if (damage.startsWith("truncate ")) {

@@ -48,12 +48,20 @@ inline QString RunReconciliation(CreditReconciliation& job, const QString& credi
     return {};
 }
 
+// Whether `line` is one of the lines a Write adds before its summary: where the backup went and
+// how many QSOs it marked.
+inline bool IsWriteTally(const QString& line)
+{
+    return line.startsWith(QStringLiteral("Backup: ")) ||
+           line.startsWith(QStringLiteral("Nothing was changed: ")) ||
+           line.contains(QStringLiteral(" marked now; "));
+}
+
 // A reconciliation's log without the opening line, its two empty lines and (for "Write") the
-// backup line.
+// lines of IsWriteTally().
 inline QStringList FindingLines(const QStringList& log)
 {
     QStringList lines = log.mid(3);
-    if (!lines.isEmpty() && lines.first().startsWith(QStringLiteral("Backup: ")))
-        lines.removeFirst();
+    lines.removeIf(IsWriteTally);
     return lines;
 }

@@ -2,6 +2,7 @@
 // Write is held right before it puts its pages on disk, and another program changing the file
 // or opening it meanwhile. Every logbook is checked with mdb-export afterwards.
 
+#include "../logbook/JournalTestSupport.h"
 #include "../logbook/tst_pagewriter_support.h"
 #include "ReconcileTestSupport.h"
 #include "RecordingReport.h"
@@ -77,6 +78,78 @@ class TestConcurrentWrite : public QObject
         return CompareExports(originalExport, ExportAll(logbook), changes);
     }
 
+    // What another program's edit during a Write's flush needs: the Write's credit file, how
+    // many changes its flush makes, the last page it rewrites, and an edit of a QSO on that page
+    // as another program made it on a copy.
+    struct EditDuringFlush
+    {
+        QString CreditFile;
+        int Changes = 0;
+        int PagesRewritten = 0;
+        quint32 Last = 0;
+        QByteArray OtherPage;   // that page as the other program left it
+        QByteArray LeftByOther; // the logbook with that page alone changed
+        std::vector<CellChange> OtherEdits;
+    };
+
+    void PrepareEditDuringFlush(EditDuringFlush& edit)
+    {
+        edit.CreditFile = CreditFile(QStringLiteral("credits.adi"), FirstHalf + SecondHalf);
+        // A Write on a copy: how many changes its flush makes, and which pages it rewrites.
+        const QString probe = dir->filePath(QStringLiteral("probe.mdb"));
+        WriteFileBytes(probe, original);
+        RecordingReport probeReport;
+        JetCutPoint::ResetCount();
+        {
+            CreditReconciliation job(probeReport);
+            job.SetWriteReport(false);
+            QCOMPARE(RunReconciliation(job, edit.CreditFile, probe, false), QString());
+        }
+        edit.Changes = JetCutPoint::Count();
+        const QList<quint32> rewritten = ChangedPages(original, FileBytes(probe));
+        QVERIFY2(rewritten.size() >= 2, "the Write must rewrite several pages");
+        edit.PagesRewritten = int(rewritten.size());
+        edit.Last = rewritten.last();
+        QVERIFY(qint64(edit.Last + 1) * JetPageSize <= original.size()); // a page of the file
+        // The journal's header and one record a page, the pages, the journal's deletion.
+        QCOMPARE(edit.Changes, 2 + 2 * edit.PagesRewritten);
+
+        int edited = 0;
+        LocatedQso where;
+        for (int number = 1; number <= 23 && !edited; ++number) {
+            where = LocateQso(logbook, number);
+            if (where.Page == edit.Last)
+                edited = number;
+        }
+        QVERIFY2(edited, "no QSO on the last page the Write rewrites");
+        const QString other = dir->filePath(QStringLiteral("other.mdb"));
+        WriteFileBytes(other, original);
+        {
+            JetPageWriter writer(other, QStringLiteral("QSOs"), {QStringLiteral("QTH")});
+            writer.SetText(where.Page, where.Row, QStringLiteral("QTH"), QStringLiteral("Berlin"),
+                           where.Expect);
+            writer.Flush();
+        }
+        edit.LeftByOther = FileBytes(other);
+        QCOMPARE(ChangedPages(original, edit.LeftByOther), QList<quint32>{edit.Last});
+        edit.OtherPage = edit.LeftByOther.mid(qint64(edit.Last) * JetPageSize, JetPageSize);
+        edit.OtherEdits = {{edited, QStringLiteral("QTH"), QStringLiteral("Berlin")}};
+    }
+
+    // A Write whose flush the other program's edit meets right before change `change`.
+    QString WriteWithEditBefore(const EditDuringFlush& edit, int change, RecordingReport& report)
+    {
+        JetCutPoint::HoldBefore(change, [&] {
+            QFile file(logbook);
+            if (file.open(QIODevice::ReadWrite) && file.seek(qint64(edit.Last) * JetPageSize))
+                file.write(edit.OtherPage);
+        });
+        CreditReconciliation job(report);
+        job.SetWriteReport(false);
+        JetCutPoint::ResetCount();
+        return RunReconciliation(job, edit.CreditFile, logbook, false);
+    }
+
 private slots:
     void init()
     {
@@ -87,7 +160,11 @@ private slots:
         originalExport = ExportAll(logbook);
     }
 
-    void cleanup() { JetCutPoint::HoldBeforeCommit({}); }
+    void cleanup()
+    {
+        JetCutPoint::HoldBeforeCommit({});
+        JetCutPoint::HoldBefore(0, {});
+    }
 
     // The second run starts while the first Write is held before its flush; it waits for the
     // lock, and runs once the first has ended, or refuses when its wait is over first.
@@ -233,6 +310,79 @@ private slots:
         QCOMPARE(FileBytes(logbook + QStringLiteral(".bak")), original);
         const QString difference = ExportDifference(otherEdits);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Another program changes the last page the Write overwrites at each point of the flush:
+    // while the journal is written and while the pages are. Each page is compared once more
+    // right before it is overwritten, so the change is found, the pages written so far are put
+    // back, and the logbook holds the other program's change alone.
+    void otherProgramDuringFlush()
+    {
+        EditDuringFlush edit;
+        PrepareEditDuringFlush(edit);
+        if (QTest::currentTestFailed())
+            return;
+        // Every change but the journal's deletion, when every page is on disk.
+        for (int change = 1; change < edit.Changes; ++change) {
+            WriteFileBytes(logbook, original);
+            RecordingReport report;
+            const QString error = WriteWithEditBefore(edit, change, report);
+            const QString point =
+                QStringLiteral("held before change %1 of %2").arg(change).arg(edit.Changes);
+            QVERIFY2(JetCutPoint::Count() >= change, qPrintable(point));
+            QCOMPARE(error, QStringLiteral("The logbook \"%1\" was changed by another program "
+                                           "while Write ran (page %2); nothing was written. Close "
+                                           "the other program and run Write again.")
+                                .arg(logbook)
+                                .arg(edit.Last));
+            QVERIFY2(!report.Lines().last().contains(QStringLiteral("ADIF lines processed")),
+                     qPrintable(point));
+            QVERIFY2(FileBytes(logbook) == edit.LeftByOther, qPrintable(point));
+            QVERIFY2(!QFileInfo::exists(JetJournal::PathFor(logbook)), qPrintable(point));
+            const QString difference = ExportDifference(edit.OtherEdits);
+            QVERIFY2(difference.isEmpty(), qPrintable(point + QStringLiteral(": ") + difference));
+        }
+    }
+
+    // A cut while the pages are put back after such a find: the journal was first cut down to
+    // the pages written, so the next Write puts those back and keeps the other program's page.
+    // Only a cut while that shorter journal is written leaves the whole one, and the logbook
+    // goes back to what it was before the Write.
+    void cutWhilePuttingBack()
+    {
+        EditDuringFlush edit;
+        PrepareEditDuringFlush(edit);
+        if (QTest::currentTestFailed())
+            return;
+        // Held before the last page's write: every other page is on disk.
+        const int held = edit.Changes - 1;
+        WriteFileBytes(logbook, original);
+        RecordingReport report;
+        QVERIFY(!WriteWithEditBefore(edit, held, report).isEmpty());
+        const int refused = JetCutPoint::Count();
+        const int written = edit.PagesRewritten - 1;
+        // The shorter journal (its header, a record a page, its rename), the pages put back,
+        // the journal's deletion.
+        QCOMPARE(refused - held, 1 + written + 1 + written + 1);
+        const int renamed = held + 1 + written + 1;
+        for (int cut = held + 1; cut <= refused; ++cut) {
+            WriteFileBytes(logbook, original);
+            const int status = JournalTest::RunCut(
+                [&] {
+                    RecordingReport childReport;
+                    WriteWithEditBefore(edit, held, childReport);
+                },
+                cut, false);
+            const QString point =
+                QStringLiteral("cut before change %1 of %2").arg(cut).arg(refused);
+            QVERIFY2(status == JetCutPoint::ExitCode, qPrintable(point));
+            QVERIFY2(QFileInfo::exists(JetJournal::PathFor(logbook)), qPrintable(point));
+            QCOMPARE(JetJournal::Recover(logbook), QStringList{JetJournal::RecoveryNotice()});
+            QVERIFY2(FileBytes(logbook) == (cut > renamed ? edit.LeftByOther : original),
+                     qPrintable(point));
+            QVERIFY2(!QFileInfo::exists(JetJournal::PathFor(logbook)), qPrintable(point));
+            QVERIFY2(!QFileInfo::exists(JetJournal::PathFor(logbook) + ".new"), qPrintable(point));
+        }
     }
 
     // An abort asked for while a Write waits for the logbook ends the run at once, without a

@@ -236,7 +236,9 @@ private slots:
         QStringList expected;
         for (const QString& line : lines)
             expected << line + QString::fromLatin1(credit);
-        expected << QStringLiteral("%1 credits were linked by hand.").arg(linked ? 1 : 0) << ""
+        expected << (linked ? QStringLiteral("1 credit was linked by hand.")
+                            : QStringLiteral("0 credits were linked by hand."))
+                 << ""
                  << QStringLiteral(
                         "2 ADIF lines processed, %1 QSO's verified, %2 errors, %3 warnings.")
                         .arg(matched ? 2 : 1)
@@ -287,7 +289,7 @@ private slots:
                       "ERR: Not in log:   " + QString::fromLatin1(Credit(
                                                   "SP9XYZ", "20200202", "020200", "80m", "LSB"))}));
         QCOMPARE(report->Lines().at(report->Lines().size() - 3),
-                 QStringLiteral("1 credits were linked by hand."));
+                 QStringLiteral("1 credit was linked by hand."));
     }
 
     // Links left out, and a links file without links: every byte of the log, the report and
@@ -312,6 +314,7 @@ private slots:
                       Credit("W1AW", "20230115", "143030", "20m", "SSB")});
         const QString reportFile = dir->filePath(QStringLiteral("credits-mismatches.csv"));
         const LogbookExport before = LogbookExport::Read(logbook);
+        const QByteArray original = ReadBytes(logbook);
         QCOMPARE(Run(false), QString());
         const QByteArrayList texts = report->Texts;
         const QByteArray csv = ReadBytes(reportFile);
@@ -319,7 +322,8 @@ private slots:
             LogbookExport::Differences(before, LogbookExport::Read(logbook));
         QCOMPARE(changes.size(), 1);
 
-        // Write again marks the same QSOs and logs the same lines.
+        // Write again on the logbook as it was marks the same QSOs and logs the same lines.
+        WriteBytes(logbook, original);
         WriteBytes(linksFile, links);
         job->SetUseLinks(useLinks);
         QCOMPARE(Run(false), QString());
@@ -338,7 +342,7 @@ private slots:
         WriteBytes(linksFile, LinksHeader + LinkRow(credit, 16));
         QCOMPARE(Run(true), QString());
         const QString reportFile = dir->filePath(QStringLiteral("credits-mismatches.csv"));
-        QCOMPARE(report->Lines().last(), QStringLiteral("Details of 1 credits that need a look: ") +
+        QCOMPARE(report->Lines().last(), QStringLiteral("Details of 1 credit that needs a look: ") +
                                              QDir::toNativeSeparators(reportFile));
         const QList<QStringList> rows =
             LogbookExport::ParseCsv(QString::fromUtf8(ReadBytes(reportFile)));

@@ -408,9 +408,9 @@ private slots:
                  QStringList(
                      {"ERR: Not in log:   " +
                           QString::fromLatin1(Credit("SP9XYZ", "20200202", "020200", "80m", "SSB")),
-                      "wrn: 1 QSOs of the logbook could not be read and were not compared.", "",
+                      "wrn: 1 QSO of the logbook could not be read and was not compared.", "",
                       "2 ADIF lines processed, 1 QSO's verified, 1 errors, 0 warnings.",
-                      "Details of 1 credits that need a look: " +
+                      "Details of 1 credit that needs a look: " +
                           QDir::toNativeSeparators(reportFile)}));
         const QList<QStringList> rows = ReportRows();
         QCOMPARE(rows.size(), 2);

@@ -200,16 +200,23 @@ private slots:
             report->Lines().last(),
             QStringLiteral("10 ADIF lines processed, 8 QSO's verified, 2 errors, 1 warnings."));
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
-        // "Write" twice marks the same QSOs and reports the same figures.
+        // "Write" twice marks the same QSOs and reports the same figures; the second finds them
+        // confirmed and changes nothing.
+        const QStringList tallies = {
+            QStringLiteral("7 QSOs were marked now; 1 was confirmed already."),
+            QStringLiteral("Nothing was changed: every matched QSO was already confirmed.")};
         for (int run = 0; run < 2; ++run) {
             QCOMPARE(Run(false), QString());
-            QCOMPARE(
-                report->Lines().last(),
-                QStringLiteral("10 ADIF lines processed, 8 QSO's updated, 2 errors, 1 warnings."));
+            const QStringList lines = report->Lines();
+            QCOMPARE(lines.mid(lines.size() - 3),
+                     QStringList({tallies[run], "",
+                                  "10 ADIF lines processed, 8 QSO's updated, 2 errors, 1 "
+                                  "warnings."}));
             QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)).size(), 7);
+            QCOMPARE(lines.contains(QStringLiteral("Backup: ") +
+                                    QDir::toNativeSeparators(logbook + ".bak")),
+                     run == 0);
         }
-        QCOMPARE(report->Lines().at(3),
-                 QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
     }
 
     void errorAtFifthLine()
@@ -229,6 +236,11 @@ private slots:
                  QStringList({"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
                               "16/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
                               "17/APP_DXKeeper_LotW_QSL_RCVD: Y -> V"}));
+        // The marks made before the error were backed up first, and the log says where.
+        QCOMPARE(report->Lines().last(),
+                 QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook + ".bak")),
+                 QStringList());
     }
 
     void blankLastLine()
@@ -252,6 +264,8 @@ private slots:
         QCOMPARE(Run(false), QString());
         QVERIFY(job->Aborted());
         QCOMPARE(Findings(), QStringList());
+        QCOMPARE(report->Lines().last(),
+                 QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"));
         const QStringList changed =
             LogbookExport::Differences(before, LogbookExport::Read(logbook));
         QCOMPARE(changed.size(), 1);
@@ -300,7 +314,8 @@ private slots:
                  QStringList({"Writing credit data to the DxKeeper database...", "", "",
                               "The last Write was cut off; the logbook was put back as it was "
                               "before it."}));
-        QVERIFY(lines.at(4).startsWith(QStringLiteral("Backup: ")));
+        QVERIFY(lines.contains(QStringLiteral("Backup: ") +
+                               QDir::toNativeSeparators(logbook + ".bak")));
         QFile backup(logbook + QStringLiteral(".bak"));
         QVERIFY(backup.open(QIODevice::ReadOnly));
         QCOMPARE(backup.readAll(), before); // the backup is of the repaired file
