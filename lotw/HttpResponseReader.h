@@ -80,7 +80,7 @@ private:
     QByteArray reason;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    qint64 remaining = 0;    // of the body or the chunk
+    qint64 remaining = 0; // of the body or the chunk
     qsizetype headBytes = 0; // of the head being read
     int interimAnswers = 0;
 };

@@ -44,7 +44,7 @@ private:
     struct Request
     {
         QUrl address;
-        QUrl asked;        // the address Navigate was given: its server is the only one used
+        QUrl asked; // the address Navigate was given: its server is the only one used
         QByteArray method; // GET or POST
         QByteArray body;
         int redirects = 0;
