@@ -85,6 +85,10 @@ const Shape Shapes[] = {
          return Repeated(QByteArray("<table><tr><td>").repeated(120),
                          "<table><tr><td>a</td><td>b</td><td>c</td></tr></table>", "", size);
      }},
+    {"deep_end_tags",
+     [](qsizetype size) {
+         return Repeated(QByteArray("<span>").repeated(490), "</div></x>", "", size);
+     }},
     {"deep_rows_spans",
      [](qsizetype size) {
          return Repeated(QByteArray("<table><tr><th>").repeated(120), "<span></span>", "", size);
