@@ -42,6 +42,8 @@ constexpr qint64 CacheSaveIntervalMs = 10000;
 // An older credit file larger than this (half a million credits) is replaced without being
 // compared: it is no credit file of this program, and reading it could exhaust the memory.
 constexpr qint64 MaxComparedFileBytes = qint64(64) * 1024 * 1024;
+// The cells of a detail row: the field's name, "=" and its value.
+constexpr int DetailCells = 3;
 
 // A detail page whose load an abort ended: no record, no error; the download stops.
 struct LoadStopped
@@ -446,18 +448,24 @@ DetailPageCache::Rows CreditDownload::DetailRows(const QByteArray& link)
     if (!ToAnsi(body.innerHTML()).contains("Worked Station"))
         throw PageCheckFailure(failure, LoadFailureReason());
 
+    // Only a short text can be the heading: a row's text is not read past that, so that rows
+    // nested in rows cost no more than the page.
+    const QString headingText = QStringLiteral("Worked Station");
     int heading = 0;
     while (heading < rows.length() &&
-           rows.item(heading).innerText() != QLatin1String("Worked Station"))
+           rows.item(heading).innerTextOfAtMost(headingText.size()) != headingText)
         ++heading;
     if (heading == rows.length())
         throw PageCheckFailure(failure, LoadFailureReason());
 
     DetailPageCache::Rows details;
     const int count = rows.length();
+    const QString cell = QStringLiteral("TD");
     for (int i = heading + 1; i < count; ++i) {
-        const HtmlElementList cells = rows.item(i).getElementsByTagName(QStringLiteral("TD"));
-        if (cells.length() == 3)
+        if (rows.item(i).countElementsByTagName(cell, DetailCells) != DetailCells)
+            continue; // counted first: rows holding three cells do not nest
+        const HtmlElementList cells = rows.item(i).getElementsByTagName(cell);
+        if (cells.length() == DetailCells)
             details.append({SingleLine(ToAnsi(cells.item(0).innerText())),
                             SingleLine(ToAnsi(cells.item(2).innerText()))});
     }

@@ -1,5 +1,6 @@
 #include "lotw/HtmlDocument.h"
 
+#include "lotw/HtmlNodeTraits.h"
 #include "lotw/HtmlTree.h"
 #include "lotw/PageDecoding.h"
 #include "lotw/PageShapeScan.h"
@@ -94,6 +95,7 @@ HtmlNode ConvertNode(const GumboNode& source, int parent)
         node.text = Utf8(source.v.text.text);
         break;
     }
+    node.traits = HtmlNodeTraits::Of(node);
     return node;
 }
 

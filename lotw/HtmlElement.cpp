@@ -36,6 +36,11 @@ QString HtmlElement::innerText() const
     return isNull() ? QString() : RenderedText(*tree, index);
 }
 
+QString HtmlElement::innerTextOfAtMost(qsizetype mostVisible) const
+{
+    return isNull() ? QString() : RenderedText(*tree, index, mostVisible);
+}
+
 bool HtmlElement::textNodesHold(QChar c) const
 {
     if (isNull())
@@ -70,6 +75,22 @@ QString HtmlElement::href() const
     if (!relative.isValid() || !resolved.isValid())
         return *value;
     return resolved.toString(QUrl::FullyEncoded);
+}
+
+int HtmlElement::countElementsByTagName(const QString& tag, int most) const
+{
+    if (isNull())
+        return 0;
+    const auto& nodes = tree->nodes;
+    const bool any = tag == QLatin1String("*");
+    int count = 0;
+    for (int i = index + 1; i < nodes[index].end && count <= most; ++i) {
+        if (nodes[i].kind == HtmlNode::Kind::Element &&
+            (any || (nodes[i].tag.size() == tag.size() &&
+                     nodes[i].tag.compare(tag, Qt::CaseInsensitive) == 0)))
+            ++count;
+    }
+    return count;
 }
 
 HtmlElementList HtmlElement::getElementsByTagName(const QString& tag) const

@@ -22,6 +22,9 @@ public:
     // The text as a browser renders it: white space collapsed, cells separated by tabs, rows
     // and blocks by line breaks, no leading or trailing white space.
     QString innerText() const;
+    // innerText(), or a null text when it holds more than mostVisible characters other than
+    // white space: a look for a short text that does not read all of a large element.
+    QString innerTextOfAtMost(qsizetype mostVisible) const;
     // Whether any text node below it holds c: a quick look before innerText(), whose
     // characters all come from text nodes.
     bool textNodesHold(QChar c) const;
@@ -29,6 +32,8 @@ public:
     QString href() const;      // the href attribute resolved against the page address and <base>
     // Descendants at any depth in document order; the name is case-insensitive, "*" is any.
     HtmlElementList getElementsByTagName(const QString& tag) const;
+    // How many of them there are, counted up to most + 1.
+    int countElementsByTagName(const QString& tag, int most) const;
 
 private:
     std::shared_ptr<const HtmlTree> tree;

@@ -1,5 +1,6 @@
 #include "lotw/HtmlRenderedText.h"
 
+#include "lotw/HtmlNodeTraits.h"
 #include "lotw/HtmlTree.h"
 
 #include <algorithm>
@@ -23,62 +24,23 @@ struct Item
     int count = 0; // Break: the number of line breaks the block needs around it
 };
 
-bool IsOneOf(const HtmlNode& node, std::initializer_list<const char*> names)
+using namespace HtmlNodeTraits;
+
+bool HasTrait(const HtmlNode& node, Trait trait)
 {
-    return std::any_of(names.begin(), names.end(),
-                       [&](const char* name) { return node.isHtml(name); });
+    return (node.traits & trait) != 0;
 }
 
 // Elements that a browser's default style does not display.
 bool IsHidden(const HtmlNode& node)
 {
-    if (node.kind != HtmlNode::Kind::Element)
-        return false;
-    if (IsOneOf(node,
-                {"area", "base", "basefont", "datalist", "head", "link", "meta", "noembed",
-                 "noframes", "noscript", "param", "rp", "script", "style", "template", "title"}))
-        return true;
-    if (node.space != HtmlNode::Space::Html)
-        return false;
-    if (const QString* hidden = node.attribute(QStringLiteral("hidden")))
-        return hidden->compare(QLatin1String("until-found"), Qt::CaseInsensitive) != 0;
-    if (node.tag == QLatin1String("input")) {
-        const QString* type = node.attribute(QStringLiteral("type"));
-        return type && type->compare(QLatin1String("hidden"), Qt::CaseInsensitive) == 0;
-    }
-    return node.tag == QLatin1String("dialog") && !node.attribute(QStringLiteral("open"));
+    return HasTrait(node, Hidden);
 }
 
 // Line breaks a block-level element asks for before and after itself; 0 for the others.
 int BlockBreaks(const HtmlNode& node)
 {
-    if (node.isHtml("p"))
-        return 2;
-    if (IsOneOf(node,
-                {"address",  "article",    "aside",  "blockquote", "body",    "caption", "center",
-                 "dd",       "details",    "dialog", "dir",        "div",     "dl",      "dt",
-                 "fieldset", "figcaption", "figure", "footer",     "form",    "h1",      "h2",
-                 "h3",       "h4",         "h5",     "h6",         "header",  "hgroup",  "hr",
-                 "html",     "legend",     "li",     "listing",    "main",    "menu",    "nav",
-                 "ol",       "plaintext",  "pre",    "search",     "section", "summary", "table",
-                 "ul",       "xmp"}))
-        return 1;
-    return 0;
-}
-
-bool PreservesSpace(const HtmlNode& node)
-{
-    return IsOneOf(node, {"pre", "listing", "plaintext", "xmp", "textarea"});
-}
-
-bool IsCell(const HtmlNode& node)
-{
-    return node.isHtml("td") || node.isHtml("th");
-}
-
-bool IsTablePart(const HtmlNode& node)
-{
-    return IsOneOf(node, {"table", "thead", "tbody", "tfoot", "tr", "colgroup"});
+    return HasTrait(node, Paragraph) ? 2 : HasTrait(node, Block) ? 1 : 0;
 }
 
 bool IsCollapsible(QChar c)
@@ -94,11 +56,15 @@ bool IsBlank(const QString& text)
 class Renderer
 {
 public:
-    explicit Renderer(const HtmlTree& tree) : nodes(tree.nodes) {}
+    Renderer(const HtmlTree& tree, qsizetype mostVisible)
+        : nodes(tree.nodes), mostVisible(mostVisible)
+    {
+    }
 
     QString Render(int index)
     {
-        Collect(index);
+        if (!Collect(index))
+            return {};
         CollapseWhiteSpace();
         return Assemble();
     }
@@ -110,12 +76,13 @@ private:
         bool preserves;
     };
 
-    void Collect(int root)
+    // False when the text holds more visible characters than allowed.
+    bool Collect(int root)
     {
         std::vector<Open> open;
         int preserving = 0; // open elements that keep white space, the root's own included
         for (int i = root; i >= 0; i = nodes[i].parent)
-            preserving += PreservesSpace(nodes[i]) ? 1 : 0;
+            preserving += HasTrait(nodes[i], KeepsSpace) ? 1 : 0;
         auto closeUpTo = [&](int position) {
             while (!open.empty() && nodes[open.back().index].end <= position) {
                 const Open closed = open.back();
@@ -129,28 +96,36 @@ private:
             closeUpTo(i);
             const HtmlNode& node = nodes[i];
             if (node.kind == HtmlNode::Kind::Text) {
-                const bool ignorable =
-                    node.parent >= 0 && IsTablePart(nodes[node.parent]) && IsBlank(node.text);
+                const bool ignorable = node.parent >= 0 &&
+                                       HasTrait(nodes[node.parent], TablePart) &&
+                                       IsBlank(node.text);
                 if (!ignorable)
                     items.push_back(
                         {preserving > 0 ? Item::Type::Preserved : Item::Type::Text, node.text});
+                if (mostVisible >= 0 && !ignorable) {
+                    visible += std::count_if(node.text.begin(), node.text.end(),
+                                             [](QChar c) { return !IsCollapsible(c); });
+                    if (visible > mostVisible)
+                        return false;
+                }
                 continue;
             }
             if (node.kind != HtmlNode::Kind::Element || IsHidden(node)) {
                 i = node.end - 1; // nothing of it is rendered
                 continue;
             }
-            if (node.isHtml("br")) {
+            if (HasTrait(node, LineBreak)) {
                 items.push_back({Item::Type::Hard, QStringLiteral("\n")});
                 continue;
             }
             if (const int breaks = BlockBreaks(node))
                 items.push_back({Item::Type::Break, {}, breaks});
-            const bool preserves = PreservesSpace(node);
+            const bool preserves = HasTrait(node, KeepsSpace);
             preserving += preserves ? 1 : 0;
             open.push_back({i, preserves});
         }
         closeUpTo(end);
+        return true;
     }
 
     // What a closing element adds after its content.
@@ -159,9 +134,9 @@ private:
         const HtmlNode& node = nodes[index];
         if (const int breaks = BlockBreaks(node))
             items.push_back({Item::Type::Break, {}, breaks});
-        if (IsCell(node) && node.parent >= 0 && LastCellOf(node.parent) != index)
+        if (HasTrait(node, Cell) && node.parent >= 0 && LastCellOf(node.parent) != index)
             items.push_back({Item::Type::Hard, QStringLiteral("\t")});
-        if (node.isHtml("tr")) {
+        if (HasTrait(node, Row)) {
             const int table = TableOf(index);
             if (table >= 0 && LastRowOf(table) != index)
                 items.push_back({Item::Type::Hard, QStringLiteral("\n")});
@@ -175,7 +150,7 @@ private:
             return found->second;
         int last = -1;
         for (int i = row + 1; i < nodes[row].end; i = nodes[i].end) {
-            if (IsCell(nodes[i]))
+            if (HasTrait(nodes[i], Cell))
                 last = i;
         }
         lastCell.emplace(row, last);
@@ -185,9 +160,9 @@ private:
     int TableOf(int row) const
     {
         int parent = nodes[row].parent;
-        if (parent >= 0 && IsOneOf(nodes[parent], {"thead", "tbody", "tfoot"}))
+        if (parent >= 0 && HasTrait(nodes[parent], RowGroup))
             parent = nodes[parent].parent;
-        return parent >= 0 && nodes[parent].isHtml("table") ? parent : -1;
+        return parent >= 0 && HasTrait(nodes[parent], Table) ? parent : -1;
     }
 
     int LastRowOf(int table)
@@ -197,11 +172,11 @@ private:
             return found->second;
         int last = -1;
         for (int i = table + 1; i < nodes[table].end; i = nodes[i].end) {
-            if (nodes[i].isHtml("tr"))
+            if (HasTrait(nodes[i], Row))
                 last = i;
-            else if (IsOneOf(nodes[i], {"thead", "tbody", "tfoot"})) {
+            else if (HasTrait(nodes[i], RowGroup)) {
                 for (int j = i + 1; j < nodes[i].end; j = nodes[j].end) {
-                    if (nodes[j].isHtml("tr"))
+                    if (HasTrait(nodes[j], Row))
                         last = j;
                 }
             }
@@ -288,6 +263,8 @@ private:
     }
 
     const std::vector<HtmlNode>& nodes;
+    const qsizetype mostVisible;
+    qsizetype visible = 0;
     std::vector<Item> items;
     std::unordered_map<int, int> lastCell;
     std::unordered_map<int, int> lastRow;
@@ -306,11 +283,15 @@ QString TextContent(const HtmlTree& tree, int index)
 
 } // namespace
 
-QString RenderedText(const HtmlTree& tree, int index)
+QString RenderedText(const HtmlTree& tree, int index, qsizetype mostVisible)
 {
     for (int i = index; i >= 0; i = tree.nodes[i].parent) {
-        if (IsHidden(tree.nodes[i]))
-            return TextContent(tree, index);
+        if (!IsHidden(tree.nodes[i]))
+            continue;
+        QString text = TextContent(tree, index);
+        const qsizetype shown =
+            std::count_if(text.begin(), text.end(), [](QChar c) { return !IsCollapsible(c); });
+        return mostVisible >= 0 && shown > mostVisible ? QString() : text;
     }
-    return Renderer(tree).Render(index);
+    return Renderer(tree, mostVisible).Render(index);
 }

@@ -1,5 +1,6 @@
 #include "lotw/HtmlSerializer.h"
 
+#include "lotw/HtmlNodeTraits.h"
 #include "lotw/HtmlTree.h"
 
 #include <vector>
@@ -8,26 +9,13 @@ namespace {
 
 bool IsVoid(const HtmlNode& node)
 {
-    static const char* const Names[] = {"area",  "base",  "basefont", "bgsound", "br",    "col",
-                                        "embed", "frame", "hr",       "img",     "input", "keygen",
-                                        "link",  "meta",  "param",    "source",  "track", "wbr"};
-    for (const char* name : Names) {
-        if (node.isHtml(name))
-            return true;
-    }
-    return false;
+    return (node.traits & HtmlNodeTraits::Void) != 0;
 }
 
 // Elements whose text is written as it is, without escaping.
 bool HoldsRawText(const HtmlNode& node)
 {
-    static const char* const Names[] = {"style",   "script",   "xmp",      "iframe",
-                                        "noembed", "noframes", "plaintext"};
-    for (const char* name : Names) {
-        if (node.isHtml(name))
-            return true;
-    }
-    return false;
+    return (node.traits & HtmlNodeTraits::RawText) != 0;
 }
 
 QString Name(const HtmlNode& node)

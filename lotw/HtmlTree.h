@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct HtmlNode
     QString text; // text and comment content
     std::vector<std::pair<QString, QString>> attributes;
     int parent = -1;
-    int end = 0; // one past the node's last descendant
+    int end = 0;              // one past the node's last descendant
+    std::uint16_t traits = 0; // HtmlNodeTraits, for elements
 
     const QString* attribute(const QString& name) const; // null when absent
     bool isHtml(const char* name) const

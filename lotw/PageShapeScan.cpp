@@ -1,316 +1,404 @@
 #include "lotw/PageShapeScan.h"
 
-#include <QByteArray>
+#include "lotw/PageTags.h"
+#include "lotw/PageTokenizer.h"
+
+#include <gumbo.h>
 
 #include <algorithm>
-#include <cstring>
-#include <initializer_list>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
-// html, head and body, which the parser adds around any page.
+using Tag = PageTags::Tag;
+using PageTags::Has;
+
+// html, head and body, which the parser adds around any page, and the document above them.
 constexpr int ImpliedOuterDepth = 3;
+// html, head and body.
+constexpr std::size_t ImpliedOuterNodes = 3;
+// Formatting elements between a misnested one and the block that adopts its content, which
+// the parser keeps.
+constexpr int MostKeptByAdoption = 8;
 
-bool OneOf(const QByteArray& name, std::initializer_list<const char*> names)
-{
-    return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
-}
-
-bool IsVoid(const QByteArray& name)
-{
-    return OneOf(name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame",
-                        "hr", "img", "input", "keygen", "link", "meta", "param", "source",
-                        "track", "wbr"});
-}
-
-bool IsRawText(const QByteArray& name)
-{
-    return OneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed",
-                        "noframes"});
-}
-
-bool IsFormatting(const QByteArray& name)
-{
-    return OneOf(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small",
-                        "strike", "strong", "tt", "u"});
-}
-
-// Where a search of the open elements for an end tag's element stops.
-bool IsScopeBoundary(const QByteArray& name)
-{
-    return OneOf(name, {"applet", "caption", "html", "table", "td", "th", "marquee", "object",
-                        "template", "svg", "math"});
-}
-
-// The special elements past which a new list item does not close an open one.
-bool IsSpecial(const QByteArray& name)
-{
-    return IsScopeBoundary(name) || IsVoid(name) || IsRawText(name) ||
-           OneOf(name, {"article", "aside", "blockquote", "body", "button", "center", "colgroup",
-                        "dd", "details", "dir", "dl", "dt", "fieldset", "figcaption", "figure",
-                        "footer", "form", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head",
-                        "header", "hgroup", "li", "listing", "main", "menu", "nav", "noscript",
-                        "ol", "plaintext", "pre", "section", "select", "summary", "tbody",
-                        "tfoot", "thead", "tr", "ul"});
-}
-
-// Start tags that close an open <p>.
-bool ClosesParagraph(const QByteArray& name)
-{
-    return OneOf(name, {"address", "article", "aside", "blockquote", "center", "details",
-                        "dialog", "dir", "div", "dl", "dd", "dt", "fieldset", "figcaption",
-                        "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header",
-                        "hgroup", "hr", "li", "listing", "main", "menu", "nav", "ol", "p",
-                        "plaintext", "pre", "section", "summary", "table", "ul", "xmp"});
-}
-
+// The tree builder's stack of open elements as the parser will hold it, or larger.
 class Scanner
 {
 public:
-    Scanner(const char* data, std::size_t size) : data(data), size(size) {}
+    Scanner(const char* data, std::size_t size) : tokens(data, size) {}
 
-    QString Run()
+    PageShapeScan::Shape Run()
     {
-        while (at < size && failure.isEmpty()) {
-            const char* next = static_cast<const char*>(std::memchr(data + at, '<', size - at));
-            const std::size_t tag = next ? std::size_t(next - data) : size;
-            if (tag > at)
-                Text();
-            at = tag;
-            if (at < size)
-                Markup();
+        while (failure.isEmpty()) {
+            const PageTokenizer::Token token = tokens.Next();
+            switch (token.kind) {
+            case PageTokenizer::Kind::End:
+                return {deepest, nodes, failure};
+            case PageTokenizer::Kind::Text:
+                if (!token.blank || !InTableText())
+                    Reconstruct();
+                AddNodes(1, 0);
+                break;
+            case PageTokenizer::Kind::Other:
+                AddNodes(1, 0);
+                break;
+            case PageTokenizer::Kind::StartTag:
+                StartTag(PageTags::Find(token.name), token.name);
+                break;
+            case PageTokenizer::Kind::EndTag:
+                EndTag(PageTags::Find(token.name), token.name);
+                break;
+            }
         }
-        return failure;
+        return {deepest, nodes, failure};
     }
 
 private:
     struct Open
     {
-        QByteArray name;
-        int weight; // elements the parser adds with it (a row's body, a cell's row)
+        Tag tag;
+        int weight;  // elements the parser has for it (a cell's row and body, say)
+        int markers; // formatting scopes open below and at it
+        int id;      // the parser's own tag, by which it matches end tags
+    };
+    struct Closed // a formatting element the parser opens again at the next content
+    {
+        Tag tag;
+        int markers;
+        int id;
     };
 
-    char At(std::size_t i) const { return i < size ? data[i] : '\0'; }
-    static bool IsLetter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-
-    void AddNodes(std::size_t count)
+    // A leaf (text, void element) at extra levels below the current node counts too.
+    void AddNodes(std::size_t count, int extraDepth)
     {
         nodes += count;
+        deepest = std::max(deepest, depth + extraDepth + ImpliedOuterDepth);
         if (nodes > std::size_t(PageShapeScan::MostNodes))
             failure = PageShapeScan::CheckBuilt(0, nodes);
+        else if (depth + extraDepth + ImpliedOuterDepth > PageShapeScan::MostDepth)
+            failure = PageShapeScan::CheckBuilt(depth + extraDepth + ImpliedOuterDepth, 0);
     }
 
-    void Push(const QByteArray& name)
+    int Markers() const { return open.empty() ? 0 : open.back().markers; }
+
+    static int ParserTag(std::string_view name)
     {
-        const int weight = OneOf(name, {"tr", "td", "th"}) ? 2 : 1;
-        open.push_back({name, weight});
+        return int(gumbo_tagn_enum(name.data(), unsigned(name.size())));
+    }
+
+    void Push(Tag tag, int weight, int id)
+    {
+        open.push_back({tag, weight, Markers() + (Has(tag, PageTags::Marker) ? 1 : 0), id});
         depth += weight;
-        if (depth + ImpliedOuterDepth > PageShapeScan::MostDepth)
-            failure = PageShapeScan::CheckBuilt(depth + ImpliedOuterDepth, 0);
+        AddNodes(std::size_t(weight), 0);
     }
 
-    // Pops down to and including position; formatting elements other than the one closed
-    // are opened again by the next content.
-    void PopThrough(std::size_t position, bool ownEndTag)
+    // Pops down to and including position; the formatting elements popped but the one whose
+    // end tag this is stay on the parser's list and are opened again.
+    void PopThrough(std::size_t position, Tag own = Tag::None)
     {
+        const std::size_t first = closed.size();
         while (open.size() > position) {
             const Open top = open.back();
             open.pop_back();
             depth -= top.weight;
-            if (IsFormatting(top.name) && !(ownEndTag && open.size() == position))
-                reopen.push_back(top.name);
+            if (Has(top.tag, PageTags::Formatting) && !(top.tag == own && open.size() == position))
+                closed.push_back({top.tag, top.markers, top.id});
         }
+        std::reverse(closed.begin() + long(first), closed.end()); // in the order they opened
+        // Leaving a cell or another formatting scope forgets what was opened inside it.
+        const int markers = Markers();
+        closed.erase(std::remove_if(closed.begin(), closed.end(),
+                                    [&](const Closed& c) { return c.markers > markers; }),
+                     closed.end());
     }
 
-    // The position of the nearest open element named so, searched down to a boundary.
-    long Find(std::initializer_list<const char*> names, bool (*boundary)(const QByteArray&)) const
+    // The nearest open element that match accepts, searched down to one that stop accepts.
+    template <typename Match, typename Stop> long Find(Match match, Stop stop) const
     {
         for (std::size_t i = open.size(); i-- > 0;) {
-            if (OneOf(open[i].name, names))
+            if (match(open[i].tag))
                 return long(i);
-            if (boundary(open[i].name))
+            if (stop(open[i].tag))
                 return -1;
         }
         return -1;
     }
-
-    void Reopen()
+    long FindIn(Tag tag, PageTags::Property boundary) const
     {
-        if (reopen.empty())
-            return;
-        const std::vector<QByteArray> names = std::move(reopen);
-        reopen.clear();
-        for (auto it = names.rbegin(); it != names.rend() && failure.isEmpty(); ++it) {
-            // An element of that name still open is not opened again.
-            if (std::any_of(open.begin(), open.end(), [&](const Open& o) { return o.name == *it; }))
-                continue;
-            AddNodes(1);
-            Push(*it);
+        return Find([&](Tag t) { return t == tag; }, [&](Tag t) { return Has(t, boundary); });
+    }
+    bool HasTable() const { return FindIn(Tag::Table, PageTags::None) >= 0; }
+    // Whether the parser reads a table's structure rather than a cell's content: the nearest
+    // open element of a table is not a cell or caption.
+    bool InTableContext() const
+    {
+        const long found =
+            Find([](Tag t) { return t == Tag::Table || Has(t, PageTags::TablePart); },
+                 [](Tag) { return false; });
+        return found >= 0 && open[std::size_t(found)].tag != Tag::Td &&
+               open[std::size_t(found)].tag != Tag::Th &&
+               open[std::size_t(found)].tag != Tag::Caption;
+    }
+    bool InTableText() const { return !open.empty() && Has(open.back().tag, PageTags::TableText); }
+
+    // The formatting elements closed but not by their end tags, opened again.
+    void Reconstruct()
+    {
+        const int markers = Markers();
+        std::size_t first = closed.size();
+        while (first > 0 && closed[first - 1].markers == markers)
+            --first;
+        const std::vector<Closed> again(closed.begin() + long(first), closed.end());
+        closed.resize(first);
+        for (const Closed& element : again) {
+            if (!failure.isEmpty())
+                return;
+            Push(element.tag, 1, element.id);
         }
     }
 
-    void Text()
+    void ClosePIfOpen()
     {
-        Reopen();
-        AddNodes(1);
+        const long p = FindIn(Tag::P, PageTags::ButtonScope);
+        if (p >= 0)
+            PopThrough(std::size_t(p));
     }
 
-    QByteArray Name(std::size_t& i) const
+    // The nearest open element of a table's structure, cells and captions included.
+    long NearestTablePart() const
     {
-        QByteArray name;
-        for (; i < size && !std::strchr(" \t\n\f\r/>", data[i]); ++i)
-            name += IsLetter(data[i]) ? char(data[i] | 0x20) : data[i];
-        return name;
+        return Find([](Tag t) { return t == Tag::Table || Has(t, PageTags::TablePart); },
+                    [](Tag) { return false; });
+    }
+    Tag TopTag() const { return open.empty() ? Tag::None : open.back().tag; }
+
+    // A start tag of a table's structure: it closes an open caption or cell, what was put in
+    // front of the table and the row or row group it ends, and the parser adds the row and
+    // row group a cell or row needs. Outside a table it is ignored.
+    void TableStart(Tag tag, int id)
+    {
+        if (!HasTable())
+            return;
+        long part = NearestTablePart();
+        const Tag context = open[std::size_t(part)].tag;
+        if (context == Tag::Caption || context == Tag::Td || context == Tag::Th) {
+            PopThrough(std::size_t(part));
+            part = NearestTablePart();
+        }
+        if (part < 0)
+            return;
+        PopThrough(std::size_t(part) + 1); // what stands in front of the table
+        if (TopTag() == Tag::Colgroup && tag != Tag::Col)
+            PopThrough(open.size() - 1);
+        const bool cell = tag == Tag::Td || tag == Tag::Th;
+        if (!cell && TopTag() == Tag::Tr)
+            PopThrough(open.size() - 1);
+        const bool inGroup = Has(TopTag(), PageTags::RowGroup);
+        if (!cell && tag != Tag::Tr && inGroup)
+            PopThrough(open.size() - 1);
+        if (tag == Tag::Col) {
+            AddNodes(2, TopTag() == Tag::Colgroup ? 0 : 1); // in a column group of its own
+            return;
+        }
+        int weight = 1;
+        if (cell)
+            weight = TopTag() == Tag::Tr ? 1 : inGroup ? 2 : 3;
+        else if (tag == Tag::Tr)
+            weight = inGroup ? 1 : 2;
+        Push(tag, weight, id);
     }
 
-    // Past the end of a tag, over quoted attribute values; returns whether it ended with "/>".
-    bool SkipTag(std::size_t& i) const
+    void StartTag(Tag tag, std::string_view name)
     {
-        bool selfClosing = false;
-        while (i < size && data[i] != '>') {
-            const char c = data[i++];
-            if (c == '"' || c == '\'') {
-                const char* end = static_cast<const char*>(std::memchr(data + i, c, size - i));
-                i = end ? std::size_t(end - data) + 1 : size;
+        if (Has(tag, PageTags::Refused)) {
+            failure = QStringLiteral("the page holds a <%1> element, which a page of LoTW does not")
+                          .arg(QString::fromLatin1(name.data(), qsizetype(name.size())));
+            return;
+        }
+        if (Has(tag, PageTags::Outer))
+            return; // html, head and body are there already
+        if (Has(tag, PageTags::TablePart)) {
+            TableStart(tag, ParserTag(name));
+            return;
+        }
+        if (tag == Tag::Table && InTableContext()) {
+            // A table started in a table, not in a cell, closes the one open.
+            PopThrough(std::size_t(FindIn(Tag::Table, PageTags::None)));
+        }
+        if ((tag == Tag::Form || tag == Tag::Isindex) && formOpen)
+            return; // a form inside a form is dropped
+        if (tag == Tag::Li || tag == Tag::Dd || tag == Tag::Dt) {
+            const bool item = tag == Tag::Li;
+            const long found =
+                Find([&](Tag t) { return item ? t == Tag::Li : t == Tag::Dd || t == Tag::Dt; },
+                     [](Tag t) {
+                         return Has(t, PageTags::Special) && t != Tag::Address && t != Tag::Div &&
+                                t != Tag::P;
+                     });
+            if (found >= 0)
+                PopThrough(std::size_t(found));
+        }
+        if (Has(tag, PageTags::ClosesParagraph))
+            ClosePIfOpen();
+        if (Has(tag, PageTags::Heading) && !open.empty() &&
+            Has(open.back().tag, PageTags::Heading)) {
+            PopThrough(open.size() - 1);
+        } else if ((tag == Tag::Option || tag == Tag::Optgroup) && !open.empty() &&
+                   open.back().tag == Tag::Option) {
+            PopThrough(open.size() - 1);
+        } else if (tag == Tag::Button) {
+            const long found = FindIn(tag, PageTags::Scope);
+            if (found >= 0)
+                PopThrough(std::size_t(found));
+        } else if (tag == Tag::Nobr) {
+            Reconstruct();
+            if (FindIn(tag, PageTags::Scope) >= 0)
+                AdoptionAgency(tag);
+        } else if (tag == Tag::A) {
+            const long found = Find([](Tag t) { return t == Tag::A; },
+                                    [](Tag t) { return Has(t, PageTags::Marker); });
+            if (found >= 0)
+                AdoptionAgency(Tag::A);
+            const long still = Find([](Tag t) { return t == Tag::A; },
+                                    [](Tag t) { return Has(t, PageTags::Marker); });
+            if (still >= 0)
+                Remove(std::size_t(still));
+        }
+        if (!Has(tag, PageTags::NoReconstruct))
+            Reconstruct();
+        if (!failure.isEmpty())
+            return;
+        if (Has(tag, PageTags::Void)) {
+            // An isindex becomes a form holding a label, a text and a field, between rules.
+            AddNodes(tag == Tag::Isindex ? 6 : 1, tag == Tag::Isindex ? 2 : 0);
+            return;
+        }
+        if (tag == Tag::Form || tag == Tag::Isindex)
+            formOpen = tag == Tag::Form;
+        Push(tag, 1, ParserTag(name));
+        if (tag == Tag::Plaintext)
+            tokens.ReadContentAs(PageTokenizer::Content::PlainText, name);
+        else if (tag == Tag::Script)
+            tokens.ReadContentAs(PageTokenizer::Content::Script, name);
+        else if (Has(tag, PageTags::RawText))
+            tokens.ReadContentAs(PageTokenizer::Content::RawText, name);
+    }
+
+    void Remove(std::size_t position)
+    {
+        depth -= open[position].weight;
+        open.erase(open.begin() + long(position));
+    }
+
+    // A misnested formatting element's end tag (the parser's adoption agency): the element
+    // moves above the nearest block opened inside it, or is closed with what it holds.
+    void AdoptionAgency(Tag tag)
+    {
+        for (int round = 0; round < MostKeptByAdoption; ++round) {
+            const int markers = Markers();
+            const auto pending = std::find_if(closed.rbegin(), closed.rend(), [&](const Closed& c) {
+                return c.tag == tag && c.markers == markers;
+            });
+            const long element = Find([&](Tag t) { return t == tag; },
+                                      [](Tag t) { return Has(t, PageTags::Marker); });
+            if (pending != closed.rend() && (element < 0 || open[element].markers == markers)) {
+                closed.erase(std::next(pending).base());
+                return; // not open: dropped from the list
             }
-            selfClosing = c == '/';
-        }
-        ++i;
-        return selfClosing;
-    }
-
-    void SkipTo(const char* text)
-    {
-        const QByteArrayView rest(data + at, qsizetype(size - at));
-        const qsizetype found = rest.indexOf(text);
-        at = found < 0 ? size : at + std::size_t(found) + std::strlen(text);
-    }
-
-    void Markup()
-    {
-        const char c = At(at + 1);
-        if (c == '!' && At(at + 2) == '-' && At(at + 3) == '-') {
-            at += 4;
-            SkipTo("-->");
-            AddNodes(1);
-        } else if (c == '!' || c == '?') {
-            SkipTo(">");
-            AddNodes(1);
-        } else if (c == '/' && IsLetter(At(at + 2))) {
-            std::size_t i = at + 2;
-            const QByteArray name = Name(i);
-            SkipTag(i);
-            at = i;
-            EndTag(name);
-        } else if (IsLetter(c)) {
-            std::size_t i = at + 1;
-            const QByteArray name = Name(i);
-            const bool selfClosing = SkipTag(i);
-            at = i;
-            StartTag(name, selfClosing);
-        } else {
-            ++at; // a "<" that is text
-            Text();
-        }
-    }
-
-    void CloseBefore(const QByteArray& name)
-    {
-        long found = -1;
-        if (OneOf(name, {"td", "th"}))
-            found = Find({"td", "th"}, [](const QByteArray& n) { return n == "table"; });
-        else if (name == "tr")
-            found = Find({"tr", "td", "th"}, [](const QByteArray& n) { return n == "table"; });
-        else if (OneOf(name, {"tbody", "thead", "tfoot"}))
-            found = Find({"tbody", "thead", "tfoot", "tr", "td", "th"},
-                         [](const QByteArray& n) { return n == "table"; });
-        else if (name == "li")
-            found = Find({"li"}, [](const QByteArray& n) {
-                return IsSpecial(n) && n != "address" && n != "div" && n != "p";
-            });
-        else if (OneOf(name, {"dd", "dt"}))
-            found = Find({"dd", "dt"}, [](const QByteArray& n) {
-                return IsSpecial(n) && n != "address" && n != "div" && n != "p";
-            });
-        else if (OneOf(name, {"option", "optgroup"}) && !open.empty() &&
-                 OneOf(open.back().name, {"option"}))
-            found = long(open.size() - 1);
-        else if (OneOf(name, {"h1", "h2", "h3", "h4", "h5", "h6"}) && !open.empty() &&
-                 OneOf(open.back().name, {"h1", "h2", "h3", "h4", "h5", "h6"}))
-            found = long(open.size() - 1);
-        else if (OneOf(name, {"a", "nobr", "button", "select", "form"}))
-            found = Find({name.constData()}, IsScopeBoundary);
-        if (found >= 0)
-            PopThrough(std::size_t(found), false);
-        if (ClosesParagraph(name)) {
-            const long paragraph =
-                Find({"p"}, [](const QByteArray& n) { return IsScopeBoundary(n) || n == "button"; });
-            if (paragraph >= 0)
-                PopThrough(std::size_t(paragraph), false);
-        }
-    }
-
-    bool InForeignContent() const
-    {
-        return std::any_of(open.begin(), open.end(),
-                           [](const Open& o) { return o.name == "svg" || o.name == "math"; });
-    }
-
-    void StartTag(const QByteArray& name, bool selfClosing)
-    {
-        CloseBefore(name);
-        Reopen();
-        AddNodes(1);
-        if (!failure.isEmpty() || IsVoid(name) || (selfClosing && InForeignContent()))
-            return;
-        if (name == "plaintext") {
-            at = size; // the rest of the page is its text
-            return;
-        }
-        Push(name);
-        if (IsRawText(name))
-            SkipRawText(name);
-    }
-
-    // Over the text of a script, style or the like, up to its end tag.
-    void SkipRawText(const QByteArray& name)
-    {
-        AddNodes(1);
-        while (at < size) {
-            SkipTo("</");
-            std::size_t i = at;
-            if (at >= size || Name(i) == name) {
-                at = at >= size ? size : at - 2;
+            if (element < 0 || FindIn(tag, PageTags::Scope) < 0)
+                return;
+            long block = -1;
+            for (std::size_t i = std::size_t(element) + 1; i < open.size() && block < 0; ++i) {
+                if (Has(open[i].tag, PageTags::Special))
+                    block = long(i);
+            }
+            if (block < 0) {
+                PopThrough(std::size_t(element), tag);
                 return;
             }
+            // The elements between that are not formatting ones leave the stack; the
+            // formatting element is opened again inside the block.
+            const Open moved = open[std::size_t(element)];
+            for (long i = block - 1; i >= element; --i) {
+                if (i == element || !Has(open[std::size_t(i)].tag, PageTags::Formatting)) {
+                    Remove(std::size_t(i));
+                    --block;
+                }
+            }
+            open.insert(open.begin() + block + 1,
+                        {moved.tag, 1, open[std::size_t(block)].markers, moved.id});
+            depth += 1;
+            AddNodes(1, 0);
         }
     }
 
-    void EndTag(const QByteArray& name)
+    void EndTag(Tag tag, std::string_view name)
     {
-        const long found = Find({name.constData()}, [](const QByteArray& n) {
-            return IsScopeBoundary(n);
-        });
+        if (Has(tag, PageTags::Outer))
+            return; // html, head and body are never closed
+        if (Has(tag, PageTags::Formatting)) {
+            AdoptionAgency(tag);
+            return;
+        }
+        long found = -1;
+        if (tag == Tag::P) {
+            found = FindIn(Tag::P, PageTags::ButtonScope);
+            if (found < 0)
+                AddNodes(1, 0); // an empty paragraph
+        } else if (tag == Tag::Br) {
+            Reconstruct();
+            AddNodes(1, 0);
+        } else if (tag == Tag::Li) {
+            found = FindIn(tag, PageTags::ListScope);
+        } else if (Has(tag, PageTags::Heading)) {
+            found = Find([](Tag t) { return Has(t, PageTags::Heading); },
+                         [](Tag t) { return Has(t, PageTags::Scope); });
+        } else if (tag == Tag::Form) {
+            formOpen = false;
+            const long form = FindIn(Tag::Form, PageTags::Scope);
+            if (form >= 0)
+                Remove(std::size_t(form)); // the form alone, not what is open inside it
+        } else if (Has(tag, PageTags::TablePart) || tag == Tag::Table) {
+            found = FindIn(tag, tag == Tag::Table ? PageTags::None : PageTags::TableScope);
+        } else if (Has(tag, PageTags::ScopedEnd)) {
+            found = FindIn(tag, PageTags::Scope);
+        } else if (Has(tag, PageTags::Marker)) {
+            found = FindIn(tag, PageTags::TableScope); // applet, marquee, object
+        } else {
+            // Any other end tag closes its element unless a special element is open above it.
+            // The parser tells elements apart by its own tags: all it does not know are alike.
+            const int id = ParserTag(name);
+            for (std::size_t i = open.size(); i-- > 0 && found < 0;) {
+                if (open[i].id == id)
+                    found = long(i);
+                else if (Has(open[i].tag, PageTags::Special))
+                    break;
+            }
+        }
         if (found >= 0)
-            PopThrough(std::size_t(found), true);
-        else if (name == "p" || name == "br")
-            AddNodes(1); // the parser makes an empty element of it
+            PopThrough(std::size_t(found));
     }
 
-    const char* data;
-    std::size_t size;
-    std::size_t at = 0;
+    PageTokenizer tokens;
     std::vector<Open> open;
-    std::vector<QByteArray> reopen;
+    std::vector<Closed> closed;
+    bool formOpen = false;
     int depth = 0;
-    std::size_t nodes = 0;
+    int deepest = ImpliedOuterDepth;
+    std::size_t nodes = ImpliedOuterNodes;
     QString failure;
 };
 
 } // namespace
 
 QString PageShapeScan::Check(const char* utf8, std::size_t size)
+{
+    return Measure(utf8, size).refused;
+}
+
+PageShapeScan::Shape PageShapeScan::Measure(const char* utf8, std::size_t size)
 {
     return Scanner(utf8, size).Run();
 }

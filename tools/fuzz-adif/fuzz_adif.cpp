@@ -41,10 +41,11 @@ void RemoveScratchFile();
 
 const QString& ScratchFile()
 {
-    static const QString path = [] {
-        std::atexit(RemoveScratchFile);
-        return QDir::temp().filePath(QStringLiteral("fuzz-adif-%1.adi").arg(qlonglong(getpid())));
-    }();
+    static const QString path =
+        QDir::temp().filePath(QStringLiteral("fuzz-adif-%1.adi").arg(qlonglong(getpid())));
+    // Registered after the path is made, so that the removal runs before the path goes.
+    static const bool removedAtExit = std::atexit(RemoveScratchFile) == 0;
+    (void)removedAtExit;
     return path;
 }
 

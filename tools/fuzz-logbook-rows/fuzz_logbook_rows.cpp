@@ -113,6 +113,25 @@ bool DecodeAll(const JetRowCodec& codec, const QByteArray& page, const JetDataPa
     return decoded;
 }
 
+void RemoveJournalScratchFiles();
+
+// The scratch logbook, removed with its journal when the run ends.
+const QString& JournalScratchFile()
+{
+    static const QString path =
+        QDir::temp().filePath(QStringLiteral("fuzz-journal-%1.mdb").arg(::getpid()));
+    // Registered after the path is made, so that the removal runs before the path goes.
+    static const bool removedAtExit = std::atexit(RemoveJournalScratchFiles) == 0;
+    (void)removedAtExit;
+    return path;
+}
+
+void RemoveJournalScratchFiles()
+{
+    QFile::remove(JournalScratchFile());
+    QFile::remove(JetJournal::PathFor(JournalScratchFile()));
+}
+
 QByteArray Pages(quint32 count, char fill)
 {
     return QByteArray(qsizetype(count) * JetPageSize, fill);
@@ -141,9 +160,18 @@ void FuzzJournal(quint8 options, const uint8_t* data, size_t size)
     }
     if (options & 0x40)
         JetJournal::Seal(journal);
+    // A journal sealed again after its sizes were changed records another, valid old size:
+    // recovery puts the logbook back to what the journal records.
+    qint64 recordedOldSize = qint64(oldPages) * JetPageSize;
+    try {
+        const JetJournal::Found found =
+            JetJournal::Parse(journal, logbook.first(JetPageSize), logbook.size());
+        if (found.Kind == JetJournal::State::Whole)
+            recordedOldSize = found.OldSize;
+    } catch (const std::runtime_error&) {
+    }
 
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("fuzz-journal-%1.mdb").arg(::getpid()));
+    const QString& path = JournalScratchFile();
     for (const auto& [name, bytes] :
          {std::pair(path, logbook), std::pair(JetJournal::PathFor(path), journal)}) {
         QFile out(name);
@@ -154,7 +182,7 @@ void FuzzJournal(quint8 options, const uint8_t* data, size_t size)
     try {
         const QStringList notices = JetJournal::Recover(path);
         // Put back: cut to the old size, no journal left.
-        Require(notices.isEmpty() || QFileInfo(path).size() == qint64(oldPages) * JetPageSize);
+        Require(notices.isEmpty() || QFileInfo(path).size() == recordedOldSize);
         Require(!QFileInfo::exists(JetJournal::PathFor(path)));
     } catch (const std::runtime_error&) {
         Require(QFileInfo::exists(JetJournal::PathFor(path))); // a refusal keeps the journal

@@ -44,11 +44,22 @@ const std::vector<QByteArray>& Fixtures()
     return fixtures;
 }
 
-QString ScratchFile()
+void RemoveScratchFile();
+
+// The damaged copy, removed when the run ends.
+const QString& ScratchFile()
 {
     static const QString path =
         QDir::temp().filePath(QStringLiteral("fuzz-logbook-%1.mdb").arg(::getpid()));
+    // Registered after the path is made, so that the removal runs before the path goes.
+    static const bool removedAtExit = std::atexit(RemoveScratchFile) == 0;
+    (void)removedAtExit;
     return path;
+}
+
+void RemoveScratchFile()
+{
+    QFile::remove(ScratchFile());
 }
 
 QByteArray Damage(const uint8_t* data, size_t size)

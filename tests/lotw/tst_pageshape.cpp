@@ -1,0 +1,135 @@
+// The look at a page's shape before it is parsed, with the hostile pages found by fuzzing:
+// a page nested deeper than the parser may build is refused before it is parsed, however the
+// nesting is hidden (table tags outside a table, bogus end tags, end tags a block stops,
+// formatting elements opened again), and a flat page of the same tags is read. How long such
+// pages take to read is measured by bench-html-page, not here.
+#include "lotw/HtmlDocument.h"
+#include "lotw/HtmlElementList.h"
+#include "lotw/PageShapeScan.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+const QUrl DetailAddress("https://lotw.example.org/lotwuser/qsodetail?qso=101");
+const QString TooDeep = QStringLiteral("the page is nested more than 500 levels deep");
+
+// The reason the page is refused for, or an empty text when it is read.
+QString Refusal(const QByteArray& page)
+{
+    try {
+        const auto document = HtmlDocument::Parse(page, "text/html", DetailAddress);
+        const HtmlElement body = document->body();
+        (void)body.innerText();
+        (void)body.innerHTML();
+        return {};
+    } catch (const std::runtime_error& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace
+
+class TestPageShape : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostilePages_data();
+    void hostilePages();
+    void countsAtLeastTheTree_data();
+    void countsAtLeastTheTree();
+    void shortTextsAndCounts();
+};
+
+void TestPageShape::hostilePages_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QString>("reason");
+
+    const QString svg =
+        QStringLiteral("the page holds a <svg> element, which a page of LoTW does not");
+    QTest::newRow("cells outside a table")
+        << QByteArray("\x80") << QByteArray("<td><div>") << 600 << TooDeep;
+    QTest::newRow("rows outside a table")
+        << QByteArray() << QByteArray("<tr><div>") << 600 << TooDeep;
+    QTest::newRow("bogus end tag") << QByteArray() << QByteArray("</<tr><div>") << 600 << TooDeep;
+    QTest::newRow("end tag stopped by a block")
+        << QByteArray() << QByteArray("<span><div></span>") << 600 << TooDeep;
+    QTest::newRow("quote inside an attribute name")
+        << QByteArray() << QByteArray("<div a\"b><div>") << 300 << TooDeep;
+    QTest::newRow("empty comment") << QByteArray() << QByteArray("<!--><div>") << 600 << TooDeep;
+    QTest::newRow("formatting opened again")
+        << QByteArray() << QByteArray("<p><b id=x></p>t") << 600 << TooDeep;
+    QTest::newRow("end of body does not close")
+        << QByteArray() << QByteArray("<div></body></html>") << 600 << TooDeep;
+    QTest::newRow("svg") << QByteArray("<p>") << QByteArray("<svg><p>") << 1 << svg;
+    QTest::newRow("closed cells outside a table")
+        << QByteArray("\x80") << QByteArray("<td><div>x</div><tr>") << 20000 << QString();
+    QTest::newRow("closed spans") << QByteArray() << QByteArray("<span><div></div></span>") << 20000
+                                  << QString();
+    QTest::newRow("rows of a table")
+        << QByteArray("<table>") << QByteArray("<tr><td>a<td>=<td><b>b</b>") << 20000 << QString();
+    QTest::newRow("script escapes")
+        << QByteArray() << QByteArray("<script><!--<script></script><div></script>") << 2000
+        << QString();
+}
+
+void TestPageShape::hostilePages()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, unit);
+    QFETCH(int, times);
+    QFETCH(QString, reason);
+    QCOMPARE(Refusal(head + unit.repeated(times)), reason);
+}
+
+// Small pages whose tree gumbo builds is compared with the count: the check may count more
+// levels, never fewer (fuzz-html-shape does the same for any input).
+void TestPageShape::countsAtLeastTheTree_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<int>("levels"); // the tree's: the document, html, body and what is in it
+
+    QTest::newRow("text") << QByteArray("x") << 3;
+    QTest::newRow("cell in a table") << QByteArray("<table><td>x") << 7;
+    QTest::newRow("stray cell") << QByteArray("<td><div>x") << 4;
+    QTest::newRow("column") << QByteArray("<table><col>") << 5;
+    QTest::newRow("misnested formatting") << QByteArray("<b><div><i>x</b>y</i>") << 6;
+    QTest::newRow("paragraph reopens bold") << QByteArray("<p><b>x</p>y") << 5;
+}
+
+void TestPageShape::countsAtLeastTheTree()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(int, levels);
+    const PageShapeScan::Shape shape =
+        PageShapeScan::Measure(page.constData(), size_t(page.size()));
+    QVERIFY(shape.refused.isEmpty());
+    QVERIFY2(shape.depth >= levels, qPrintable(QString::number(shape.depth)));
+    QVERIFY2(shape.depth <= levels + 2, qPrintable(QString::number(shape.depth)));
+}
+
+void TestPageShape::shortTextsAndCounts()
+{
+    const auto document = HtmlDocument::Parse(
+        "<table><tr><td>Worked <b>Station</b></td></tr>"
+        "<tr><td>a</td><td>b</td><td>c<table><tr><td>d</td></tr></table></td></tr></table>",
+        "text/html", DetailAddress);
+    const HtmlElementList rows = document->body().getElementsByTagName("TR");
+    QCOMPARE(rows.item(0).innerTextOfAtMost(14), QString("Worked Station"));
+    QCOMPARE(rows.item(0).innerTextOfAtMost(13), QString("Worked Station"));
+    QVERIFY(rows.item(0).innerTextOfAtMost(12).isNull());
+    QCOMPARE(rows.item(1).innerTextOfAtMost(100), rows.item(1).innerText());
+    QCOMPARE(rows.item(1).countElementsByTagName("td", 3), 4);
+    QCOMPARE(rows.item(1).countElementsByTagName("TD", 10), 4);
+    QCOMPARE(rows.item(2).countElementsByTagName("td", 3), 1);
+    QCOMPARE(HtmlElement().countElementsByTagName("td", 3), 0);
+}
+
+QTEST_APPLESS_MAIN(TestPageShape)
+#include "tst_pageshape.moc"
