@@ -383,12 +383,13 @@ private slots:
             QMap<QString, QRect> at;
             for (QWidget* w : form->findChildren<QWidget*>())
                 if (w->objectName().startsWith(u"Edit") || w->objectName().startsWith(u"Label") ||
-                    w->objectName().contains(u"Btn") || w->objectName().startsWith(u"SpeedButton"))
+                    w->objectName().startsWith(u"SpinEdit") || w->objectName().contains(u"Btn") ||
+                    w->objectName().startsWith(u"SpeedButton"))
                     at[w->objectName()] = w->geometry();
             return at;
         };
         const QMap<QString, QRect> before = places();
-        QCOMPARE(before.size(), 14);
+        QCOMPARE(before.size(), 16);
         constexpr int Wider = 250;
         form->resize(form->width() + Wider, form->height());
         QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // second time as tst_extralogbooks, with DXCC_DUMP_FOLDER naming a folder of further Jet files
 // (no CSVs, no big fixture).
 
+#include "HostTool.h"
 #include "CsvCells.h"
 #include "LogbookFixtures.h"
 
@@ -32,8 +33,8 @@ Run Execute(const QString& program, const QStringList& args)
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.ExitCode = process.exitCode();
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
+    run.Out = HostTool::ConsoleText(process.readAllStandardOutput());
+    run.Err = HostTool::ConsoleText(process.readAllStandardError());
     return run;
 }
 

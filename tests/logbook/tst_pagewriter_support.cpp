@@ -1,3 +1,4 @@
+#include "HostTool.h"
 #include "tst_pagewriter_support.h"
 
 #include <QDir>
@@ -44,7 +45,7 @@ QByteArray Run(const QString& program, const QStringList& arguments)
         Fail(QStringLiteral("%1 %2 failed: %3")
                  .arg(program, arguments.join(QLatin1Char(' ')),
                       QString::fromLocal8Bit(process.readAllStandardError())));
-    return process.readAllStandardOutput();
+    return HostTool::ConsoleText(process.readAllStandardOutput());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the logbook engine: a quarter of the credits land on NULL or empty status cells, many of them
 // on pages without a byte free, so rows move. Checked with mdb-export before and after.
 
+#include "HostTool.h"
 #include "LogbookFixtures.h"
 #include "tst_rowmoves_support.h"
 
@@ -33,7 +34,7 @@ QByteArray Run(const QString& program, const QStringList& arguments)
             QStringLiteral("%1 failed: %2")
                 .arg(program, QString::fromLocal8Bit(process.readAllStandardError()))
                 .toStdString());
-    return process.readAllStandardOutput();
+    return HostTool::ConsoleText(process.readAllStandardOutput());
 }
 
 // Every table as mdb-export writes it, one line a row (line breaks and tabs in values escaped).

@@ -365,14 +365,14 @@ private slots:
         // the journal's deletion.
         QCOMPARE(refused - held, 1 + written + 1 + written + 1);
         const int renamed = held + 1 + written + 1;
+        const QString otherPageFile = dir->filePath(QStringLiteral("other-page.bin"));
+        WriteFileBytes(otherPageFile, edit.OtherPage);
         for (int cut = held + 1; cut <= refused; ++cut) {
             WriteFileBytes(logbook, original);
-            const int status = JournalTest::RunCut(
-                [&] {
-                    RecordingReport childReport;
-                    WriteWithEditBefore(edit, held, childReport);
-                },
-                cut, false);
+            const int status = JournalTest::RunCut(QStringLiteral("edit-during-flush"),
+                                                   {edit.CreditFile, logbook, QString::number(held),
+                                                    QString::number(edit.Last), otherPageFile},
+                                                   cut, false);
             const QString point =
                 QStringLiteral("cut before change %1 of %2").arg(cut).arg(refused);
             QVERIFY2(status == JetCutPoint::ExitCode, qPrintable(point));
@@ -404,5 +404,24 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConcurrentWrite)
+// The Write of cutWhilePuttingBack() in a child process: Write of the credit file args[0] on the
+// logbook args[1], held before change args[2] while page args[3] is overwritten with the bytes
+// of the file args[4], as another program would change it.
+const JournalTest::CutRegistration
+    EditDuringFlushWrite(QStringLiteral("edit-during-flush"), [](const QStringList& args) {
+        const QString logbook = args.value(1);
+        const quint32 page = args.value(3).toUInt();
+        const QByteArray otherPage = FileBytes(args.value(4));
+        JetCutPoint::HoldBefore(args.value(2).toInt(), [&] {
+            QFile file(logbook);
+            if (file.open(QIODevice::ReadWrite) && file.seek(qint64(page) * JetPageSize))
+                file.write(otherPage);
+        });
+        RecordingReport report;
+        CreditReconciliation job(report);
+        job.SetWriteReport(false);
+        RunReconciliation(job, args.value(0), logbook, false);
+    });
+
+DXCC_TEST_MAIN_WITH_CHILD_WORK(TestConcurrentWrite)
 #include "tst_concurrentwrite.moc"

@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 
-// What the tests compare of the programs of this build, the same way on every system.
+// What the tests read of the programs they run (the program of this build, libmdb's mdb-tables
+// and mdb-export), the same way on every system.
 namespace HostTool {
 
-// What a program of this build wrote to its console, with the system's line ends (CR LF on
-// Windows) made LF.
+// What a program wrote to its standard output or error, with the line ends of the system's text
+// streams (CR LF on Windows) made LF.
 QByteArray ConsoleText(QByteArray text);
 
 } // namespace HostTool

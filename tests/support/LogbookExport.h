@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostTool.h"
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -21,7 +22,8 @@ struct LogbookExport
                       {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"), path, table});
         if (!export_.waitForFinished(60000) || export_.exitCode() != 0)
             return result;
-        const QList<QStringList> records = ParseCsv(QString::fromUtf8(export_.readAllStandardOutput()));
+        const QList<QStringList> records = ParseCsv(
+            QString::fromUtf8(HostTool::ConsoleText(export_.readAllStandardOutput())));
         if (records.isEmpty())
             return result;
         result.header = records.first();
