@@ -23,10 +23,19 @@ inline QString TestDataPath(const QString& name)
     return QStringLiteral(DXCC_TEST_DATA "/logbook/") + name;
 }
 
-// Unpacks the fixture `xzName` into `dir` with xz -dc; returns the unpacked file's path.
+// Unpacks the fixture `xzName` into `dir` with xz -dc; returns the unpacked file's path. Where
+// the tests run without xz (the Windows tests under Wine), their runner unpacks the fixtures
+// beforehand into the folder that DXCC_UNPACKED_FIXTURES names, and a copy of that is made.
 inline QString UnpackFixture(const QString& xzName, const QTemporaryDir& dir)
 {
-    QString target = dir.filePath(QString(xzName).remove(QStringLiteral(".xz")));
+    const QString name = QString(xzName).remove(QStringLiteral(".xz"));
+    QString target = dir.filePath(name);
+    const QString unpacked = qEnvironmentVariable("DXCC_UNPACKED_FIXTURES");
+    if (!unpacked.isEmpty()) {
+        if (!QFile::copy(unpacked + QLatin1Char('/') + name, target))
+            qFatal("%s is not in %s", qPrintable(name), qPrintable(unpacked));
+        return target;
+    }
     QProcess xz;
     xz.setStandardOutputFile(target);
     xz.start(QStringLiteral("xz"), {QStringLiteral("-dc"), FixturePath(xzName)});

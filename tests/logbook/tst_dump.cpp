@@ -3,8 +3,8 @@
 // second time as tst_extralogbooks, with DXCC_DUMP_FOLDER naming a folder of further Jet files
 // (no CSVs, no big fixture).
 
-#include "HostTool.h"
 #include "CsvCells.h"
+#include "HostTool.h"
 #include "LogbookFixtures.h"
 
 #include "logbook/JetTableReader.h"

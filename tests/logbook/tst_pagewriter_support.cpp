@@ -1,5 +1,5 @@
-#include "HostTool.h"
 #include "tst_pagewriter_support.h"
+#include "HostTool.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,8 +22,8 @@ struct LogbookExport
                       {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"), path, table});
         if (!export_.waitForFinished(60000) || export_.exitCode() != 0)
             return result;
-        const QList<QStringList> records = ParseCsv(
-            QString::fromUtf8(HostTool::ConsoleText(export_.readAllStandardOutput())));
+        const QList<QStringList> records =
+            ParseCsv(QString::fromUtf8(HostTool::ConsoleText(export_.readAllStandardOutput())));
         if (records.isEmpty())
             return result;
         result.header = records.first();
