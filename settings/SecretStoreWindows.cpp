@@ -1,7 +1,8 @@
 #include "settings/SecretStore.h"
 
-#include <wincred.h>
 #include <windows.h>
+
+#include <wincred.h> // after windows.h, whose types it uses
 
 namespace {
 
