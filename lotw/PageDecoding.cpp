@@ -1,6 +1,7 @@
 #include "lotw/PageDecoding.h"
 
 #include "adif/CodePage.h"
+#include "lotw/NamedCharset.h"
 
 #include <QList>
 #include <QStringDecoder>
@@ -65,7 +66,7 @@ std::optional<Encoding> EncodingOf(const QByteArray& label)
         return Encoding::Utf16Le;
     if (IsOneOf(label, Utf16BeLabels))
         return Encoding::Utf16Be;
-    if (QStringDecoder(label.constData()).isValid())
+    if (NamedCharset::Known(label))
         return Encoding::Other;
     return std::nullopt;
 }
@@ -84,7 +85,7 @@ QString Decode(const QByteArray& bytes, Encoding encoding, const QByteArray& lab
     case Encoding::Other:
         break;
     }
-    return QStringDecoder(label.constData(), QStringDecoder::Flag::Stateless)(bytes);
+    return NamedCharset::Decode(bytes, label);
 }
 
 bool IsSpace(char c)
