@@ -101,7 +101,7 @@ constexpr Entry Entries[] = {
     {"s", Tag::S, Formatting},
     {"script", Tag::Script, Special | NoReconstruct},
     {"section", Tag::Section, Special | ClosesParagraph | ScopedEnd | NoReconstruct},
-    {"select", Tag::Select, Special | Refused},
+    {"select", Tag::Select, Special},
     {"small", Tag::Small, Formatting},
     {"source", Tag::Source, Special | Void | NoReconstruct},
     {"strike", Tag::Strike, Formatting},
