@@ -21,6 +21,21 @@ QString Utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
+// The traits of the HTML elements the parser knows, by its tag; -1 for the others.
+int TraitsOfTag(const GumboElement& element)
+{
+    static const std::vector<int> traits = [] {
+        std::vector<int> table(static_cast<size_t>(GUMBO_TAG_UNKNOWN));
+        for (int tag = 0; tag < int(GUMBO_TAG_UNKNOWN); ++tag)
+            table[size_t(tag)] =
+                HtmlNodeTraits::OfName(Utf8(gumbo_normalized_tagname(GumboTag(tag))));
+        return table;
+    }();
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.tag >= GUMBO_TAG_UNKNOWN)
+        return -1;
+    return traits[size_t(element.tag)];
+}
+
 QString ElementName(const GumboElement& element)
 {
     if (element.tag != GUMBO_TAG_UNKNOWN) {
@@ -95,7 +110,10 @@ HtmlNode ConvertNode(const GumboNode& source, int parent)
         node.text = Utf8(source.v.text.text);
         break;
     }
-    node.traits = HtmlNodeTraits::Of(node);
+    node.traits = HtmlNodeTraits::Of(node, source.type == GUMBO_NODE_ELEMENT ||
+                                                   source.type == GUMBO_NODE_TEMPLATE
+                                               ? TraitsOfTag(source.v.element)
+                                               : -1);
     return node;
 }
 

@@ -50,12 +50,17 @@ bool EqualsIgnoringCase(const QString* value, const char* text)
 
 } // namespace
 
-std::uint16_t Of(const HtmlNode& node)
+std::uint16_t OfName(const QString& tag)
+{
+    static const QHash<QString, std::uint16_t> byName = TraitsByName();
+    return byName.value(tag, 0);
+}
+
+std::uint16_t Of(const HtmlNode& node, int byName)
 {
     if (node.kind != HtmlNode::Kind::Element || node.space != HtmlNode::Space::Html)
         return 0;
-    static const QHash<QString, std::uint16_t> byName = TraitsByName();
-    std::uint16_t traits = byName.value(node.tag, 0);
+    std::uint16_t traits = byName >= 0 ? std::uint16_t(byName) : OfName(node.tag);
     if (traits & Hidden)
         return traits;
     bool hidden = false;

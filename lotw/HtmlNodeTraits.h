@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 struct HtmlNode;
@@ -24,7 +26,10 @@ enum Trait : std::uint16_t
     RawText = 1u << 11,   // its text is serialised as it is
 };
 
-// The traits of a node whose kind, space, tag and attributes are set.
-std::uint16_t Of(const HtmlNode& node);
+// The traits an HTML element of that lower-case name has, whatever its attributes.
+std::uint16_t OfName(const QString& tag);
+// The traits of a node whose kind, space, tag and attributes are set; byName is OfName(tag),
+// when the caller has it at hand.
+std::uint16_t Of(const HtmlNode& node, int byName = -1);
 
 } // namespace HtmlNodeTraits

@@ -36,19 +36,25 @@ public:
             case PageTokenizer::Kind::End:
                 return {deepest, nodes, failure};
             case PageTokenizer::Kind::Text:
-                if (!token.blank || !InTableText())
+                if (SelectPosition() < 0 && (!token.blank || !InTableText()))
                     Reconstruct();
                 AddNodes(1, 0);
                 break;
             case PageTokenizer::Kind::Other:
                 AddNodes(1, 0);
                 break;
-            case PageTokenizer::Kind::StartTag:
-                StartTag(PageTags::Find(token.name), token.name);
+            case PageTokenizer::Kind::StartTag: {
+                const Tag tag = PageTags::Find(token.name);
+                if (!SelectStart(tag))
+                    StartTag(tag, token.name);
                 break;
-            case PageTokenizer::Kind::EndTag:
-                EndTag(PageTags::Find(token.name), token.name);
+            }
+            case PageTokenizer::Kind::EndTag: {
+                const Tag tag = PageTags::Find(token.name);
+                if (!SelectEnd(tag))
+                    EndTag(tag, token.name);
                 break;
+            }
             }
         }
         return {deepest, nodes, failure};
@@ -208,6 +214,70 @@ private:
         else if (tag == Tag::Tr)
             weight = inGroup ? 1 : 2;
         Push(tag, weight, id);
+    }
+
+    // Where the select element is whose content the parser reads, or -1: only options,
+    // option groups and scripts are opened in one.
+    long SelectPosition() const
+    {
+        return Find(
+            [](Tag t) { return t == Tag::Select; },
+            [](Tag t) { return t != Tag::Option && t != Tag::Optgroup && t != Tag::Script; });
+    }
+    bool SelectInTable(long select) const
+    {
+        const long table = FindIn(Tag::Table, PageTags::None);
+        return table >= 0 && table < select;
+    }
+    void PopTop(Tag tag)
+    {
+        if (TopTag() == tag)
+            PopThrough(open.size() - 1);
+    }
+
+    // A start tag inside a select element: options and groups are opened, most others are
+    // dropped; false when the tag is to be read as outside it (after closing the select).
+    bool SelectStart(Tag tag)
+    {
+        const long select = SelectPosition();
+        if (select < 0 || tag == Tag::Script)
+            return false;
+        if (tag == Tag::Option || tag == Tag::Optgroup) {
+            PopTop(Tag::Option);
+            if (tag == Tag::Optgroup)
+                PopTop(Tag::Optgroup);
+            Push(tag, 1, ParserTag(tag == Tag::Option ? "option" : "optgroup"));
+            return true;
+        }
+        const bool leaves =
+            tag == Tag::Input || tag == Tag::Keygen || tag == Tag::Textarea ||
+            (SelectInTable(select) && (tag == Tag::Table || Has(tag, PageTags::TablePart)));
+        if (tag == Tag::Select || leaves)
+            PopThrough(std::size_t(select));
+        return !leaves;
+    }
+
+    // An end tag inside a select element, likewise.
+    bool SelectEnd(Tag tag)
+    {
+        const long select = SelectPosition();
+        if (select < 0 || (tag == Tag::Script && TopTag() == Tag::Script))
+            return false;
+        if (tag == Tag::Optgroup) {
+            if (TopTag() == Tag::Option && open.size() >= 2 &&
+                open[open.size() - 2].tag == Tag::Optgroup)
+                PopThrough(open.size() - 1);
+            PopTop(Tag::Optgroup);
+        } else if (tag == Tag::Option) {
+            PopTop(Tag::Option);
+        } else if (tag == Tag::Select) {
+            PopThrough(std::size_t(select));
+        } else if (SelectInTable(select) && (tag == Tag::Table || Has(tag, PageTags::TablePart)) &&
+                   FindIn(tag, PageTags::TableScope) >= 0) {
+            PopThrough(std::size_t(select));
+            return false;
+        }
+        return true;
     }
 
     void StartTag(Tag tag, std::string_view name)

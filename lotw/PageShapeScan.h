@@ -10,8 +10,9 @@
 // element, a new cell or row closing the last and tags of a table ignored outside one, a
 // block closing an open paragraph, formatting elements opened again and moved by a misnested
 // end tag, the elements the parser adds around cells and rows) and errs on the large side
-// wherever it does not follow them exactly; a page with svg, math, template, frameset or
-// select elements, which no page of LoTW has and whose rules it does not follow, is refused.
+// wherever it does not follow them exactly, and reads a select element's content as the
+// parser does; a page with svg, math, template or frameset elements, which no page of LoTW
+// has and whose rules it does not follow, is refused.
 // A parser spends time that grows with the nesting for every element, so a page deeper than
 // MostDepth or with more than MostNodes nodes is refused before it is parsed; no real page
 // comes near either. Runs in time linear in the page, without recursion.

@@ -101,7 +101,7 @@ constexpr Entry Entries[] = {
     {"s", Tag::S, Formatting},
     {"script", Tag::Script, Special | NoReconstruct},
     {"section", Tag::Section, Special | ClosesParagraph | ScopedEnd | NoReconstruct},
-    {"select", Tag::Select, Special | Refused},
+    {"select", Tag::Select, Special},
     {"small", Tag::Small, Formatting},
     {"source", Tag::Source, Special | Void | NoReconstruct},
     {"strike", Tag::Strike, Formatting},
@@ -129,8 +129,6 @@ constexpr Entry Entries[] = {
     {"xmp", Tag::Xmp, Special | RawText | ClosesParagraph},
 };
 
-constexpr std::size_t TagCount = std::size_t(Tag::Xmp) + 1;
-
 std::array<std::uint32_t, TagCount> PropertiesByTag()
 {
     std::array<std::uint32_t, TagCount> table{};
@@ -139,9 +137,9 @@ std::array<std::uint32_t, TagCount> PropertiesByTag()
     return table;
 }
 
-const std::array<std::uint32_t, TagCount> Properties = PropertiesByTag();
-
 } // namespace
+
+const std::array<std::uint32_t, TagCount> Properties = PropertiesByTag();
 
 Tag Find(std::string_view name)
 {
@@ -149,11 +147,6 @@ Tag Find(std::string_view name)
         std::lower_bound(std::begin(Entries), std::end(Entries), name,
                          [](const Entry& e, std::string_view n) { return e.name < n; });
     return found != std::end(Entries) && found->name == name ? found->tag : Tag::Unknown;
-}
-
-bool Has(Tag tag, Property property)
-{
-    return (Properties[std::size_t(tag)] & property) != 0;
 }
 
 } // namespace PageTags

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -144,8 +146,17 @@ enum Property : std::uint32_t
     RowGroup = 1u << 17, // tbody, thead, tfoot
 };
 
+constexpr std::size_t TagCount = std::size_t(Tag::Xmp) + 1;
+
 // The tag of a lower-case element name.
 Tag Find(std::string_view name);
-bool Has(Tag tag, Property property);
+
+// The properties of each tag; read through Has.
+extern const std::array<std::uint32_t, TagCount> Properties;
+
+inline bool Has(Tag tag, Property property)
+{
+    return (Properties[std::size_t(tag)] & property) != 0;
+}
 
 } // namespace PageTags

@@ -74,6 +74,11 @@ void TestPageShape::hostilePages_data()
                                   << QString();
     QTest::newRow("rows of a table")
         << QByteArray("<table>") << QByteArray("<tr><td>a<td>=<td><b>b</b>") << 20000 << QString();
+    QTest::newRow("tags inside a select are dropped")
+        << QByteArray("<select>") << QByteArray("<div><span></div>") << 2000 << QString();
+    QTest::newRow("select closed by a cell")
+        << QByteArray("<table><tr>") << QByteArray("<td><select><option>a<td><div>") << 20000
+        << QString();
     QTest::newRow("script escapes")
         << QByteArray() << QByteArray("<script><!--<script></script><div></script>") << 2000
         << QString();
@@ -100,6 +105,7 @@ void TestPageShape::countsAtLeastTheTree_data()
     QTest::newRow("stray cell") << QByteArray("<td><div>x") << 4;
     QTest::newRow("column") << QByteArray("<table><col>") << 5;
     QTest::newRow("misnested formatting") << QByteArray("<b><div><i>x</b>y</i>") << 6;
+    QTest::newRow("options") << QByteArray("<select><option>a<optgroup><option>b<b>c") << 6;
     QTest::newRow("paragraph reopens bold") << QByteArray("<p><b>x</p>y") << 5;
 }
 

@@ -8,10 +8,12 @@
 #include "lotw/HtmlElementList.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <exception>
 #include <functional>
 
@@ -95,9 +97,8 @@ const Shape Shapes[] = {
      }},
 };
 
-void ReadPage(benchmark::State& state, const Shape& shape)
+void ReadBytes(benchmark::State& state, const QByteArray& page)
 {
-    const QByteArray page = shape.make(state.range(0) * MiB);
     const QUrl address(QStringLiteral("https://lotw.example/lotwuser/qsodetail?qso=1"));
     bool refused = false;
     for (auto _ : state) {
@@ -114,10 +115,28 @@ void ReadPage(benchmark::State& state, const Shape& shape)
                                                          benchmark::Counter::kInvert);
 }
 
+void ReadPage(benchmark::State& state, const Shape& shape)
+{
+    ReadBytes(state, shape.make(state.range(0) * MiB));
+}
+
 } // namespace
 
+// Files named after the options are read too, each as a page of its own (a finding of
+// fuzz-html-page, say).
 int main(int argc, char** argv)
 {
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        QFile file(QString::fromLocal8Bit(argv[i]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "%s: cannot be read\n", argv[i]);
+            return 1;
+        }
+        benchmark::RegisterBenchmark(argv[i], ReadBytes, file.readAll())
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
     for (const Shape& shape : Shapes) {
         benchmark::RegisterBenchmark(shape.name, ReadPage, shape)
             ->Arg(1)
@@ -126,7 +145,6 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

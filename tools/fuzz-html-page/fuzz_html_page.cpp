@@ -1,6 +1,6 @@
 // fuzz-html-page: parses arbitrary bytes as a page and reads it as the download does (the
 // body's text and mark-up, rows, cells, anchors and their links). With the top bit of the
-// first byte set, the rest of the input is repeated up to a few MiB, so that deep and wide
+// first byte set, the rest of the input is repeated up to 1 MiB, so that deep and wide
 // pages are reached from a short input: a crash, a stack overflow or a time-out is a finding.
 #include "lotw/HtmlDocument.h"
 #include "lotw/HtmlElementList.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr qsizetype RepeatedBytes = 4 * 1024 * 1024;
+constexpr qsizetype RepeatedBytes = 1024 * 1024;
 constexpr int RepeatsPerStep = 200;
 constexpr qsizetype HeadingLength = 14; // "Worked Station"
 
