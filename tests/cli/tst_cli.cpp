@@ -219,10 +219,10 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("account"); // whose lists are asked for; 0: none
         QTest::addColumn<QByteArray>("err");
-        QTest::newRow("--account 2") << QStringList() << QStringList{"--account", "2"} << 2
-                                     << QByteArray();
-        QTest::newRow("DxccAccount=2") << QStringList{"DxccAccount=2"} << QStringList() << 2
-                                       << QByteArray();
+        QTest::newRow("--account 2")
+            << QStringList() << QStringList{"--account", "2"} << 2 << QByteArray();
+        QTest::newRow("DxccAccount=2")
+            << QStringList{"DxccAccount=2"} << QStringList() << 2 << QByteArray();
         QTest::newRow("--account over DxccAccount")
             << QStringList{"DxccAccount=5"} << QStringList{"--account", "2"} << 2 << QByteArray();
         QTest::newRow("--account 1 over a DxccAccount that is no number")
@@ -246,8 +246,8 @@ private slots:
         QFETCH(QByteArray, err);
         SampleServerProcess server;
         QCOMPARE(server.Start({}), QString());
-        const QString ini = Settings(settings + QStringList{"Call=K1ABC", "LotwBaseAddress=" +
-                                                                             server.BaseAddress()});
+        const QString ini = Settings(
+            settings + QStringList{"Call=K1ABC", "LotwBaseAddress=" + server.BaseAddress()});
         const Result run = Run(QStringList{"download", "--settings", ini, "--password-stdin",
                                            "--credit-file", Path("credits.adi")} +
                                    arguments,
@@ -343,7 +343,8 @@ private slots:
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.status, 0);
         QStringList expected = form->LogLines();
-        expected.replaceInStrings(windowLog, cliLog);
+        expected.replaceInStrings(QDir::toNativeSeparators(windowLog),
+                                  QDir::toNativeSeparators(cliLog));
         QCOMPARE(run.OutLines(), expected);
         QVERIFY(run.OutLines().last().startsWith(QStringLiteral("Details of ")));
         QCOMPARE(readReport(), windowReport);
@@ -542,7 +543,8 @@ private slots:
         QCOMPARE(run.status, status);
         QCOMPARE(run.err.count('\n'), 1);
         if (!err.isEmpty())
-            QCOMPARE(QString::fromUtf8(run.err), QString(err).replace("%D", dir->path()));
+            QCOMPARE(QString::fromUtf8(run.err),
+                     QDir::toNativeSeparators(QString(err).replace("%D", dir->path())));
         QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(Bytes(ini), settingsBefore);
     }
@@ -567,10 +569,11 @@ private slots:
                               "wrn: 2 confirmed QSOs have no DXCC entity (DXCCID) and were not "
                               "planned."}));
         QCOMPARE(lines.value(4), QStringLiteral("  DXCC-M"));
-        QCOMPARE(lines.mid(lines.size() - 2),
-                 (QStringList{"8 QSOs confirmed but not credited would add 25 credits: 5 new "
-                              "entities, 7 band slots, 6 mode slots, 6 Challenge slots.",
-                              "The plan: " + Path("credits-to-submit.csv")}));
+        QCOMPARE(
+            lines.mid(lines.size() - 2),
+            (QStringList{"8 QSOs confirmed but not credited would add 25 credits: 5 new "
+                         "entities, 7 band slots, 6 mode slots, 6 Challenge slots.",
+                         "The plan: " + QDir::toNativeSeparators(Path("credits-to-submit.csv"))}));
         QCOMPARE(Bytes(Path("credits-to-submit.csv")).count("\r\n"), 26);
         QCOMPARE(Bytes(logbook), before);
 
@@ -665,7 +668,7 @@ private slots:
             QCOMPARE(run.status, 0);
             QCOMPARE(
                 run.OutLines().mid(opening.size()),
-                QStringList({"Backup: " + logbook + ".bak",
+                QStringList({"Backup: " + QDir::toNativeSeparators(logbook + ".bak"),
                              "1 QSO was marked now; 0 were confirmed already.", "",
                              "1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."}));
             QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <optional>
@@ -118,7 +119,8 @@ private slots:
             QVERIFY(kept);
             QCOMPARE(*kept, AdifTextToLines(older));
             QVERIFY(PreviousCreditFile::PathFor(creditFile)
-                        .startsWith(QDir::cleanPath(run.FolderPath("cache")) + '/'));
+                        .startsWith(
+                            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + '/'));
         }
         QCOMPARE(QDir(run.FolderPath({})).entryList(QDir::Files),
                  QStringList({"credits.adi", "dxcc-credits.ini"}));
