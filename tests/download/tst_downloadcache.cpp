@@ -341,6 +341,8 @@ private slots:
         const QString blocker = run.FolderPath("not-a-folder");
         WriteFile(blocker, "a file where the cache folder would be");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
+        if (!QStandardPaths::writableLocation(QStandardPaths::CacheLocation).startsWith(blocker))
+            QSKIP("this system's cache folder is not the one XDG_CACHE_HOME names");
         QVERIFY(run.Download());
 
         QCOMPARE(run.Errors, QStringList());

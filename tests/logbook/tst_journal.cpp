@@ -121,6 +121,10 @@ void TestJournal::journals()
 // A logbook name that leaves no room for the journal's: Write refuses before anything changes.
 void TestJournal::noRoomForTheJournal()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a file name this long makes a path beyond MAX_PATH, which libmdb cannot open on "
+          "Windows, so the logbook itself cannot be read there");
+#endif
     try {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

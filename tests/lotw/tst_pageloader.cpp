@@ -240,8 +240,8 @@ void TestPageLoader::httpErrors_data()
     QTest::newRow("400") << QByteArray("400 Bad Request") << "HTTP 400 Bad Request";
     QTest::newRow("unusual code without phrase") << QByteArray("599 ") << "HTTP 599";
     QTest::newRow("200 is no failure") << QByteArray("200 OK") << "";
-    QTest::newRow("another success code is no page") << QByteArray("203 Non-Authoritative")
-                                                     << "HTTP 203 Non-Authoritative";
+    QTest::newRow("another success code is no page")
+        << QByteArray("203 Non-Authoritative") << "HTTP 203 Non-Authoritative";
     QTest::newRow("control characters in the phrase")
         << QByteArray("500 Bad\x1b[2J\x07Thing") << "HTTP 500 Bad [2J Thing";
 }
@@ -343,7 +343,8 @@ void TestPageLoader::connectionRefused()
     }
     PageLoader loader(30);
     loader.Navigate(QUrl(QString("http://127.0.0.1:%1/lotwuser/default").arg(port)));
-    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 10000);
+    // Wine reports a refused connection only after about 30 s.
+    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 60000);
     QVERIFY2(loader.FailureReason().contains("refused", Qt::CaseInsensitive),
              qPrintable(loader.FailureReason()));
     QCOMPARE(loader.Document()->body().innerText(), QString());
