@@ -356,7 +356,8 @@ private slots:
         // logbook as it was, for a Write).
         QVERIFY(QFile::remove(Path("credits-mismatches.csv")));
         const QString quietLog = LogbookCopy("quiet.mdb");
-        expected.replaceInStrings(cliLog, quietLog);
+        expected.replaceInStrings(QDir::toNativeSeparators(cliLog),
+                                  QDir::toNativeSeparators(quietLog));
         const Result quiet =
             Run({command, "--settings", ini, "--logbook", quietLog, "--no-report"});
         QCOMPARE(quiet.status, 0);

@@ -1,3 +1,4 @@
+#include "HostTool.h"
 #include "TestHttpServer.h"
 
 #include "lotw/BoundedCookieJar.h"
@@ -343,8 +344,9 @@ void TestPageLoader::connectionRefused()
     }
     PageLoader loader(30);
     loader.Navigate(QUrl(QString("http://127.0.0.1:%1/lotwuser/default").arg(port)));
-    // Wine reports a refused connection only after about 30 s.
-    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 60000);
+    if (HostTool::UnderWine())
+        QSKIP("Wine does not report a refused connection: it times out after 30 s");
+    QTRY_COMPARE_WITH_TIMEOUT(loader.ReadyState(), 4, 10000);
     QVERIFY2(loader.FailureReason().contains("refused", Qt::CaseInsensitive),
              qPrintable(loader.FailureReason()));
     QCOMPARE(loader.Document()->body().innerText(), QString());

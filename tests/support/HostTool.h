@@ -9,5 +9,8 @@ namespace HostTool {
 // What a program wrote to its standard output or error, with the line ends of the system's text
 // streams (CR LF on Windows) made LF.
 QByteArray ConsoleText(QByteArray text);
+// Whether the test runs under Wine, whose network stack differs from Windows' in what a test
+// can see (a refused connection, a dropped one).
+bool UnderWine();
 
 } // namespace HostTool

@@ -7,4 +7,9 @@ QByteArray ConsoleText(QByteArray text)
     return text;
 }
 
+bool UnderWine()
+{
+    return false;
+}
+
 } // namespace HostTool

@@ -1,10 +1,19 @@
 #include "HostTool.h"
 
+#include <windows.h>
+
 namespace HostTool {
 
 QByteArray ConsoleText(QByteArray text)
 {
     return text.replace("\r\n", "\n");
+}
+
+bool UnderWine()
+{
+    // Wine's ntdll has a call of its own that names its version; Windows' has none.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
 } // namespace HostTool
