@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineJob.h"
+#include "cli/Console.h"
 #include "settings/SettingsLocation.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
     if (CommandLine::WantsCommandLine(arguments))
         return RunCommandLine(argc, argv);
 
+    Console::ReleaseOwnConsole();
     QApplication app(argc, argv);
     SetNames();
     // The window saves its settings when it is destroyed; that must happen while the event

@@ -12,6 +12,10 @@ public:
     static bool IsTerminal(std::FILE* stream);
     // One line of `in`, without its line end (LF or CR LF); a terminal does not echo it.
     static QString ReadSecretLine(std::FILE* in);
+    // The window is about to open: a console that the system opened for this program alone
+    // (Windows does so for a console program started from the Start menu) is closed, so that
+    // no empty console stands beside the window. A console the program was started from stays.
+    static void ReleaseOwnConsole();
 
 private:
     static QString ReadLine(std::FILE* in);

@@ -23,3 +23,5 @@ QString Console::ReadSecretLine(std::FILE* in)
         tcsetattr(fd, TCSAFLUSH, &saved);
     return line;
 }
+
+void Console::ReleaseOwnConsole() {}

@@ -31,3 +31,11 @@ QString Console::ReadSecretLine(std::FILE* in)
         SetConsoleMode(console, saved);
     return line;
 }
+
+void Console::ReleaseOwnConsole()
+{
+    // Only this process is attached: the console was made for it, not inherited from a shell.
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1)
+        FreeConsole();
+}
