@@ -1,5 +1,7 @@
 #include "app/PlanWindow.h"
 
+#include "app/TableWindowParts.h"
+
 #include "adif/CodePage.h"
 #include "jobreport/IJobReport.h"
 #include "plan/PlanFilterModel.h"
@@ -10,7 +12,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -20,8 +21,11 @@
 
 namespace {
 
+using TableWindowParts::MakeButton;
+using TableWindowParts::MakeTable;
+using TableWindowParts::MakeText;
+
 const QString AllAwards = QStringLiteral("All awards");
-constexpr int RowPadding = 6; // pixels of a table row beyond its text
 
 // Keeps the warnings of a plan; the window shows them beside the summary.
 class WarningReport : public IJobReport
@@ -53,10 +57,7 @@ void PlanWindow::BuildControls()
     setModal(false);
     resize(900, 480);
 
-    summary = new QLabel(this);
-    summary->setObjectName(QStringLiteral("PlanSummary"));
-    summary->setWordWrap(true);
-    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summary = MakeText(this, "PlanSummary");
 
     auto* filterLabel = new QLabel(QStringLiteral("&Award:"), this);
     awardFilter = new QComboBox(this);
@@ -66,35 +67,16 @@ void PlanWindow::BuildControls()
 
     plan = new PlanTableModel(this);
     filter = new PlanFilterModel(*plan, this);
-    planView = new QTableView(this);
-    planView->setObjectName(QStringLiteral("PlanTable"));
-    planView->setAccessibleName(QStringLiteral("Confirmed QSOs that would add credits"));
-    planView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    planView->setSelectionMode(QAbstractItemView::SingleSelection);
-    planView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    planView->setTabKeyNavigation(false); // Tab goes on to the next control
-    planView->verticalHeader()->hide();
-    planView->verticalHeader()->setDefaultSectionSize(planView->fontMetrics().height() +
-                                                      RowPadding);
-    planView->horizontalHeader()->setStretchLastSection(true);
-    planView->setWordWrap(false);
+    planView =
+        MakeTable(this, "PlanTable", QStringLiteral("Confirmed QSOs that would add credits"));
     planView->setModel(filter);
     planView->setSortingEnabled(true);
     planView->sortByColumn(PlanTableModel::Award, Qt::AscendingOrder);
 
-    status = new QLabel(this);
-    status->setObjectName(QStringLiteral("PlanStatus"));
-    status->setWordWrap(true);
-    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status = MakeText(this, "PlanStatus");
 
-    openButton = new QPushButton(QStringLiteral("&Open in a spreadsheet"), this);
-    openButton->setObjectName(QStringLiteral("OpenPlanButton"));
-    openButton->setAccessibleName(QStringLiteral("Open in a spreadsheet"));
-    openButton->setAutoDefault(false);
-    closeButton = new QPushButton(QStringLiteral("Close"), this);
-    closeButton->setObjectName(QStringLiteral("CloseButton"));
-    closeButton->setAccessibleName(QStringLiteral("Close"));
-    closeButton->setAutoDefault(false);
+    openButton = MakeButton(this, "OpenPlanButton", QStringLiteral("&Open in a spreadsheet"));
+    closeButton = MakeButton(this, "CloseButton", QStringLiteral("Close"));
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);

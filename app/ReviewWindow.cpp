@@ -1,5 +1,7 @@
 #include "app/ReviewWindow.h"
 
+#include "app/TableWindowParts.h"
+
 #include "review/CandidateTableModel.h"
 #include "review/CreditFilterModel.h"
 #include "review/CreditReview.h"
@@ -22,34 +24,11 @@
 
 namespace {
 
+using TableWindowParts::MakeButton;
+using TableWindowParts::MakeTable;
+using TableWindowParts::MakeText;
+
 const QString AllFindings = QStringLiteral("All findings");
-constexpr int RowPadding = 6; // pixels of a table row beyond its text
-
-QTableView* MakeTable(QWidget* parent, const char* name, const QString& accessibleName)
-{
-    auto* view = new QTableView(parent);
-    view->setObjectName(QString::fromLatin1(name));
-    view->setAccessibleName(accessibleName);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setTabKeyNavigation(false); // Tab goes on to the next control
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + RowPadding);
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->setWordWrap(false);
-    return view;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(QString(caption).remove(u'&'));
-    button->setAutoDefault(false); // Enter on a QSO marks it, not a button
-    return button;
-}
-
 } // namespace
 
 ReviewWindow::ReviewWindow(QWidget* parent)
@@ -67,10 +46,7 @@ void ReviewWindow::BuildControls()
     setModal(false);
     resize(820, 520);
 
-    summary = new QLabel(this);
-    summary->setObjectName(QStringLiteral("ReviewSummary"));
-    summary->setWordWrap(true);
-    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summary = MakeText(this, "ReviewSummary");
 
     auto* filterLabel = new QLabel(QStringLiteral("&Finding:"), this);
     findingFilter = new QComboBox(this);
@@ -96,10 +72,7 @@ void ReviewWindow::BuildControls()
     candidateView->installEventFilter(this);
     candidatesLabel->setBuddy(candidateView);
 
-    status = new QLabel(this);
-    status->setObjectName(QStringLiteral("ReviewStatus"));
-    status->setWordWrap(true);
-    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status = MakeText(this, "ReviewStatus");
 
     markButton = MakeButton(this, "MarkButton", QStringLiteral("&Mark this QSO"));
     unlinkButton = MakeButton(this, "UnlinkButton", QStringLiteral("&Remove the link"));
