@@ -1,6 +1,7 @@
 // The journal beside a logbook: journals that are not whole, that belong to another file or are
 // read-only, a folder where none can be created, and confirmations kept when a run ends early.
 
+#include "HostTool.h"
 #include "JournalTestSupport.h"
 #include "LogbookFixtures.h"
 #include "logbook/JetJournal.h"
@@ -121,15 +122,15 @@ void TestJournal::journals()
 // A logbook name that leaves no room for the journal's: Write refuses before anything changes.
 void TestJournal::noRoomForTheJournal()
 {
-#ifdef Q_OS_WIN
-    QSKIP("a file name this long makes a path beyond MAX_PATH, which libmdb cannot open on "
-          "Windows, so the logbook itself cannot be read there");
-#endif
     try {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString name = QString(248, QLatin1Char('L')) + QStringLiteral(".mdb");
         const QString path = CopyFixture(dir, QStringLiteral("small-v2000.mdb"), name);
+        const int longest = HostTool::LongestLibraryPath();
+        if (longest > 0 && path.size() > longest)
+            QSKIP("a file name this long makes a path that libmdb cannot open on this system, so "
+                  "the logbook itself cannot be read");
         const QByteArray before = FileBytes(path);
         QString text;
         QVERIFY2(ThrowsWith([&] { JetLogbookEngine().OpenDatabase(path, true); },

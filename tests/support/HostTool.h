@@ -12,5 +12,8 @@ QByteArray ConsoleText(QByteArray text);
 // Whether the test runs under Wine, whose network stack differs from Windows' in what a test
 // can see (a refused connection, a dropped one).
 bool UnderWine();
+// The longest path that libmdb can open, through the C library's fopen(): MAX_PATH less its
+// terminating NUL on Windows; 0 where there is no such limit.
+int LongestLibraryPath();
 
 } // namespace HostTool

@@ -12,4 +12,9 @@ bool UnderWine()
     return false;
 }
 
+int LongestLibraryPath()
+{
+    return 0;
+}
+
 } // namespace HostTool

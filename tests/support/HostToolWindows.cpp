@@ -16,4 +16,9 @@ bool UnderWine()
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
+int LongestLibraryPath()
+{
+    return MAX_PATH - 1;
+}
+
 } // namespace HostTool
