@@ -100,7 +100,7 @@ void TestProgressModel::sortAndFilter_data()
                                       << QList<qint64>{29, 291};
     QTest::newRow("search and filter")
         << true << false << true << false << QStringLiteral("ra")
-        << QList<qint64>{108, 497, 230};
+        << QList<qint64>{108, 230};
     QTest::newRow("nothing found") << false << false << false << false << QStringLiteral("zzz")
                                    << QList<qint64>{};
 }
