@@ -83,7 +83,7 @@ private slots:
         QMenu* menu = OpenMenu(VerifyButton(*form));
         QVERIFY(menu);
         auto* action = form->findChild<QAction*>("PlanSubmissions");
-        QCOMPARE(menu->actions().last(), action);
+        QCOMPARE(menu->actions().value(1), action);
         QCOMPARE(action->text(), QStringLiteral("Plan what to submit..."));
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Down);
