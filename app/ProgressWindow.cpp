@@ -112,7 +112,7 @@ void ProgressWindow::BuildControls()
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QStringLiteral("DXCC progress"));
     setModal(false);
-    resize(1000, 640);
+    resize(1120, 680);
 
     summary = MakeText(this, "ProgressSummary");
     QWidget* filters = BuildFilters();

@@ -70,6 +70,7 @@ void DxccProgress::DrawMatrix(const QString& creditFilePath, const QString& logb
     }
     const std::vector<LogbookQso>& qsos = opened->Qsos();
     ProgressMatrixBuilder builder;
+    builder.Reserve(qsos.size() + std::size_t(lines.size()));
     std::vector<CellState> creditedAs(qsos.size(), CellState::Empty);
     const auto visit = [&](qsizetype line, const TQsl& credit,
                            std::optional<std::size_t> matched) {

@@ -15,12 +15,14 @@ table { border-collapse: collapse; }
 th, td { border: 1px solid #999; padding: 1px 4px; text-align: center; }
 th { background: #eee; font-weight: bold; }
 td.entity { text-align: right; }
-td.name, th.label { text-align: left; }
+th.slot, td.cell, tbody.totals td { width: 2.2em; min-width: 2.2em; }
+td.cell { font-weight: bold; }
+td.name, th.label { text-align: left; white-space: nowrap; }
 tr.deleted td.name { font-style: italic; }
 tbody.totals th, tbody.totals td { background: #f6f6f6; font-weight: bold; }
 tbody.totals tr:first-child > * { border-top: 2px solid #333; }
 .legend span.cell { display: inline-block; min-width: 1.4em; border: 1px solid #999;
-  text-align: center; margin: 0 .2em 0 .8em; }
+  text-align: center; font-weight: bold; margin: 0 .2em 0 .8em; }
 td.cell, span.cell { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 %1
 @page { margin: 10mm; }
@@ -84,7 +86,7 @@ QByteArray ProgressHtml::Page(const ProgressMatrix& matrix) const
     html += QStringLiteral("<table id=\"matrix\">\n<thead>\n<tr><th scope=\"col\">Entity</th>"
                            "<th scope=\"col\" class=\"label\">Name</th>");
     for (int column = 0; column < ProgressColumns::Count; ++column)
-        html += QStringLiteral("<th scope=\"col\" title=\"%1\">%2</th>")
+        html += QStringLiteral("<th scope=\"col\" class=\"slot\" title=\"%1\">%2</th>")
                     .arg(Escaped(ProgressColumns::AccessibleName(column)),
                          Escaped(ProgressColumns::Caption(column)));
     html += QStringLiteral("</tr>\n</thead>\n<tbody class=\"entities\">\n");

@@ -31,8 +31,8 @@ std::vector<const ProgressEntry*> ProgressMatrix::EntriesOf(std::size_t row, int
         return found;
     const ColumnMask bit = ColumnMask(1) << column;
     for (std::size_t i = firstEntryOf[row]; i < firstEntryOf[row + 1]; ++i)
-        if (entries[i].Columns & bit)
-            found.push_back(&entries[i]);
+        if (const ProgressEntry& entry = entries[byRow[i]]; entry.Columns & bit)
+            found.push_back(&entry);
     std::stable_sort(found.begin(), found.end(),
                      [](const ProgressEntry* a, const ProgressEntry* b) {
                          if (a->From != b->From)

@@ -78,8 +78,9 @@ private:
     friend class ProgressMatrixBuilder;
 
     std::vector<ProgressRow> rows;
-    std::vector<ProgressEntry> entries;     // by Row, then as added
-    std::vector<std::size_t> firstEntryOf; // per row, and one past the last row
+    std::vector<ProgressEntry> entries;    // as added
+    std::vector<quint32> byRow;            // places in entries, by row, then as added
+    std::vector<std::size_t> firstEntryOf; // per row its first place in byRow, and the end
     int qsosWithoutEntity = 0;
     int creditsWithoutEntity = 0;
 };

@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <numeric>
 
+void ProgressMatrixBuilder::Reserve(std::size_t entries)
+{
+    matrix.entries.reserve(entries);
+}
+
 ColumnMask ProgressMatrixBuilder::Columns(const QString& band, const QString& mode, bool satellite)
 {
     ColumnMask mask = 0;
@@ -100,10 +105,9 @@ ProgressMatrix ProgressMatrixBuilder::Finish()
     }
     std::partial_sum(first.begin(), first.end(), first.begin());
     std::vector<std::size_t> next(first.begin(), first.end() - 1);
-    std::vector<ProgressEntry> grouped(matrix.entries.size());
-    for (ProgressEntry& entry : matrix.entries)
-        grouped[next[entry.Row]++] = std::move(entry);
-    matrix.entries = std::move(grouped);
+    matrix.byRow.resize(matrix.entries.size());
+    for (std::size_t at = 0; at < matrix.entries.size(); ++at)
+        matrix.byRow[next[matrix.entries[at].Row]++] = quint32(at);
     rowOf.clear();
     return std::move(matrix);
 }

@@ -15,6 +15,8 @@ struct TQsl;
 class ProgressMatrixBuilder
 {
 public:
+    // Room for that many credits and QSOs.
+    void Reserve(std::size_t entries);
     // A credit of that line of the credit file (the header is line 1), of entity; matched: the QSO it matches, if one (it tells a
     // satellite QSO: the credit file carries no propagation).
     void AddCredit(qsizetype line, qint64 entity, const TQsl& credit, const LogbookQso* matched);

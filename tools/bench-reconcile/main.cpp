@@ -4,12 +4,14 @@
 // credits on a fresh copy of the logbook and tells how many rows it moved to other pages (rows
 // that grew out of a full page) and how many pages it added. For reference it then does the
 // same two counts per credit with SQLite over the same rows, indexed on call, band, mode and
-// begin time. Beside "Verify" it times the plan of what to submit of the same files.
+// begin time. Beside "Verify" it times the plan of what to submit of the same files, and the
+// DXCC progress matrix (drawn, and its page and CSV written, as the progress command does).
 //
 // bench-reconcile CREDITS once|once-report [portable]: makes the same credit file (with
 // "portable", the copy where every tenth credit more carries a portable suffix), runs "Verify"
 // of the job alone once, without or with the report (then its rows and the SHA-256 of the
-// file), and ends; once-plan runs the plan of what to submit once instead. Meant for an instruction
+// file), and ends; once-plan runs the plan of what to submit once instead, once-progress the
+// progress matrix. Meant for an instruction
 // count of that one run, e.g. valgrind --tool=callgrind
 // --toggle-collect='CreditReconciliation::ReconcileLogbook*'.
 #include "adif/AdifFile.h"
@@ -21,6 +23,7 @@
 #include "logbook/JetTableInfo.h"
 #include "logbook/JetTableReader.h"
 #include "plan/SubmitPlan.h"
+#include "progress/DxccProgress.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/MismatchReport.h"
 
@@ -171,10 +174,12 @@ int main(int argc, char* argv[])
     const bool portableOnce = argc > 3 && QByteArray(argv[3]) == "portable";
     if (creditCount <= 0 ||
         (!once.isEmpty() && once != QStringLiteral("once") &&
-         once != QStringLiteral("once-report") && once != QStringLiteral("once-plan")) ||
+         once != QStringLiteral("once-report") && once != QStringLiteral("once-plan") &&
+         once != QStringLiteral("once-progress")) ||
         argc > 4 || (argc > 3 && !portableOnce)) {
         std::fprintf(stderr,
-                     "usage: bench-reconcile [CREDITS [once|once-report|once-plan [portable]]]\n");
+                     "usage: bench-reconcile [CREDITS [once|once-report|once-plan|once-progress "
+                     "[portable]]]\n");
         return 2;
     }
 
@@ -216,6 +221,16 @@ int main(int argc, char* argv[])
         Stopwatch planned;
         plan.PlanSubmissions(credits, logbook);
         out << "program, plan once: " << planned.Report() << "  (" << plan.Summary() << ")\n";
+        return 0;
+    }
+    if (once == QStringLiteral("once-progress")) {
+        QuietReport report;
+        DxccProgress progress(report);
+        Stopwatch drawn;
+        progress.DrawMatrix(credits, logbook);
+        progress.WriteFiles();
+        out << "program, progress matrix once: " << drawn.Report() << "  ("
+            << progress.Matrix().Rows().size() << " entities)\n";
         return 0;
     }
     if (!once.isEmpty()) {
@@ -303,6 +318,29 @@ int main(int argc, char* argv[])
         out << "program, plan beside Verify:    Verify " << QString::number(best[0], 'f', 1)
             << " ms CPU, plan " << QString::number(best[1], 'f', 1) << " ms CPU ("
             << QString::number(best[1] / best[0], 'f', 2) << " times)  (" << summary << ")\n";
+    }
+    {
+        // The progress matrix beside "Verify" (with its report), in the same way.
+        double best[2] = {1e300, 1e300};
+        std::size_t entities = 0;
+        for (int run = 0; run < 14; ++run) {
+            QuietReport report;
+            const double cpu = CpuSeconds();
+            if (run % 2 == 0) {
+                CreditReconciliation job(report);
+                job.ReconcileLogbook(credits, logbook, true);
+            } else {
+                DxccProgress progress(report);
+                progress.DrawMatrix(credits, logbook);
+                progress.WriteFiles();
+                entities = progress.Matrix().Rows().size();
+            }
+            best[run % 2] = std::min(best[run % 2], (CpuSeconds() - cpu) * 1000);
+        }
+        out << "program, matrix beside Verify:  Verify " << QString::number(best[0], 'f', 1)
+            << " ms CPU, matrix " << QString::number(best[1], 'f', 1) << " ms CPU ("
+            << QString::number(best[1] / best[0], 'f', 2) << " times)  (" << entities
+            << " entities)\n";
     }
     {
         // "Write" on a fresh copy, so that it changes what a first run changes.
