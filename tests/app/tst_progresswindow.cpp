@@ -57,14 +57,6 @@ class TestProgressWindow : public QObject
         return titles;
     }
 
-    QMenu* OpenMenu(QPushButton* button)
-    {
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                              button->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(button, &key);
-        auto* menu = form->findChild<QMenu*>("ReconcileMenu");
-        return menu && QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
-    }
 
 private slots:
     void init()
@@ -91,7 +83,7 @@ private slots:
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         VerifyButton(*form)->setFocus();
-        QMenu* menu = OpenMenu(VerifyButton(*form));
+        QMenu* menu = OpenReconcileMenu(*form, VerifyButton(*form));
         QVERIFY(menu);
         auto* action = form->findChild<QAction*>("DxccProgress");
         QVERIFY(action);

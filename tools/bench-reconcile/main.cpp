@@ -28,6 +28,7 @@
 #include "reconcile/MismatchReport.h"
 
 #include <QApplication>
+#include <functional>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -298,49 +299,52 @@ int main(int argc, char* argv[])
         }
     }
     {
-        // The plan of what to submit beside "Verify" of the same files (with its report, as the
-        // window runs it): the best CPU times of seven runs of each, taken in turn.
-        double best[2] = {1e300, 1e300};
-        QByteArray summary;
-        for (int run = 0; run < 14; ++run) {
-            QuietReport report;
-            const double cpu = CpuSeconds();
-            if (run % 2 == 0) {
-                CreditReconciliation job(report);
-                job.ReconcileLogbook(credits, logbook, true);
-            } else {
-                SubmitPlan plan(report);
-                plan.PlanSubmissions(credits, logbook);
-                summary = plan.Summary();
+        // The plan of what to submit and the progress matrix (drawn, and its page and CSV
+        // written) beside "Verify" of the same files (with its report, as the window runs it):
+        // the best CPU times of seven runs of each, taken in turn.
+        const auto besideVerify = [&](const char* name, const std::function<QString()>& job) {
+            double best[2] = {1e300, 1e300};
+            QString said;
+            for (int run = 0; run < 14; ++run) {
+                const double cpu = CpuSeconds();
+                if (run % 2 == 0) {
+                    QuietReport report;
+                    CreditReconciliation verify(report);
+                    verify.ReconcileLogbook(credits, logbook, true);
+                } else {
+                    said = job();
+                }
+                best[run % 2] = std::min(best[run % 2], (CpuSeconds() - cpu) * 1000);
             }
-            best[run % 2] = std::min(best[run % 2], (CpuSeconds() - cpu) * 1000);
-        }
-        out << "program, plan beside Verify:    Verify " << QString::number(best[0], 'f', 1)
-            << " ms CPU, plan " << QString::number(best[1], 'f', 1) << " ms CPU ("
-            << QString::number(best[1] / best[0], 'f', 2) << " times)  (" << summary << ")\n";
-    }
-    {
-        // The progress matrix beside "Verify" (with its report), in the same way.
-        double best[2] = {1e300, 1e300};
-        std::size_t entities = 0;
-        for (int run = 0; run < 14; ++run) {
+            return QStringLiteral("Verify %1 ms CPU, %2 %3 ms CPU (%4 times)  (%5)")
+                .arg(QString::number(best[0], 'f', 1), QLatin1String(name),
+                     QString::number(best[1], 'f', 1), QString::number(best[1] / best[0], 'f', 2),
+                     said);
+        };
+        out << "program, plan beside Verify:    " << besideVerify("plan", [&] {
             QuietReport report;
-            const double cpu = CpuSeconds();
-            if (run % 2 == 0) {
-                CreditReconciliation job(report);
-                job.ReconcileLogbook(credits, logbook, true);
-            } else {
-                DxccProgress progress(report);
-                progress.DrawMatrix(credits, logbook);
-                progress.WriteFiles();
-                entities = progress.Matrix().Rows().size();
-            }
-            best[run % 2] = std::min(best[run % 2], (CpuSeconds() - cpu) * 1000);
-        }
-        out << "program, matrix beside Verify:  Verify " << QString::number(best[0], 'f', 1)
-            << " ms CPU, matrix " << QString::number(best[1], 'f', 1) << " ms CPU ("
-            << QString::number(best[1] / best[0], 'f', 2) << " times)  (" << entities
-            << " entities)\n";
+            SubmitPlan plan(report);
+            plan.PlanSubmissions(credits, logbook);
+            return QString::fromLatin1(plan.Summary());
+        }) << '\n';
+        out << "program, matrix beside Verify:  " << besideVerify("matrix", [&] {
+            QuietReport report;
+            DxccProgress progress(report);
+            progress.DrawMatrix(credits, logbook);
+            progress.WriteFiles();
+            return QStringLiteral("%1 entities").arg(progress.Matrix().Rows().size());
+        }) << '\n';
+        // The window opened on the same files: the matrix drawn, the window shown and painted.
+        TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")),
+                       [&out](const QString& m) { out << m << '\n'; });
+        form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(credits);
+        form.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(logbook);
+        Stopwatch opened;
+        form.OpenProgress();
+        QWidget* window = form.findChild<QWidget*>(QStringLiteral("ProgressWindow"));
+        QApplication::processEvents();
+        window->grab();
+        out << "window, progress matrix opened: " << opened.Report() << '\n';
     }
     {
         // "Write" on a fresh copy, so that it changes what a first run changes.
