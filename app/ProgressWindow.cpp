@@ -207,7 +207,7 @@ void ProgressWindow::Load(const QString& creditFile, const QString& logbook)
     }
     SetText(summary, text);
     entries->SetEntries({});
-    matrix->SetMatrix(progress.Matrix());
+    matrix->SetMatrix(progress.TakeMatrix());
     // The widest row title sets the header's width once, not every row's text at each paint.
     matrixView->verticalHeader()->setFixedWidth(
         matrixView->verticalHeader()->sizeHint().width());

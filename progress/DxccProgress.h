@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class IJobReport;
 
@@ -37,6 +38,8 @@ public:
 
     bool Aborted() const { return aborted; }
     const ProgressMatrix& Matrix() const { return matrix; }
+    // The matrix, handed over (a window keeps it); the job holds an empty one after.
+    ProgressMatrix TakeMatrix() { return std::exchange(matrix, ProgressMatrix()); }
     const QString& HtmlPath() const { return htmlPath; }
     const QString& CsvPath() const { return csvPath; }
 

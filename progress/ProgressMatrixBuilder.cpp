@@ -16,10 +16,14 @@ void ProgressMatrixBuilder::Reserve(std::size_t entries)
 
 ColumnMask ProgressMatrixBuilder::Columns(const QString& band, const QString& mode, bool satellite)
 {
+    const ColumnsKey key{band, mode, satellite};
+    if (const auto known = columnsOf.constFind(key); known != columnsOf.cend())
+        return *known;
     ColumnMask mask = 0;
     for (const auto& [slot, order] : slotCache.Find(band, mode, satellite))
         if (const int column = ProgressColumns::Of(slot); column >= 0)
             mask |= ColumnMask(1) << column;
+    columnsOf.insert(key, mask);
     return mask;
 }
 

@@ -4,6 +4,9 @@
 
 #include "plan/SlotCache.h"
 
+#include <QHash>
+#include <QString>
+
 #include <unordered_map>
 
 struct LogbookQso;
@@ -32,7 +35,20 @@ private:
     ColumnMask Columns(const QString& band, const QString& mode, bool satellite);
     void Add(ProgressEntry entry, qint64 entity, CellState cellState);
 
+    // The columns of a band, mode and satellite flag, worked out once for each.
+    struct ColumnsKey
+    {
+        QString Band, Mode;
+        bool Satellite = false;
+        bool operator==(const ColumnsKey& other) const = default;
+    };
+    friend size_t qHash(const ColumnsKey& key, size_t seed)
+    {
+        return qHashMulti(seed, key.Band, key.Mode, key.Satellite);
+    }
+
     ProgressMatrix matrix;
     std::unordered_map<qint64, std::size_t> rowOf;
     SlotCache slotCache;
+    QHash<ColumnsKey, ColumnMask> columnsOf;
 };
