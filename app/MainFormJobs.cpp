@@ -3,6 +3,7 @@
 
 #include "app/PaintPacer.h"
 #include "app/PlanWindow.h"
+#include "app/ProgressWindow.h"
 #include "app/ReviewWindow.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
@@ -69,6 +70,8 @@ void TMainForm::ReconcileLogbook(bool CheckOnly)
         reviewWindow->Load(creditFileEdit->text(), logbookEdit->text(), userEdit->text());
     if (planWindow && planWindow->isVisible()) // the plan of the files as they are now
         planWindow->Load(creditFileEdit->text(), logbookEdit->text());
+    if (progressWindow && progressWindow->isVisible()) // the matrix of the files as they are now
+        progressWindow->Load(creditFileEdit->text(), logbookEdit->text());
 }
 
 void TMainForm::Begin()

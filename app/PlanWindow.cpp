@@ -1,9 +1,9 @@
 #include "app/PlanWindow.h"
 
 #include "app/TableWindowParts.h"
+#include "app/WarningReport.h"
 
 #include "adif/CodePage.h"
-#include "jobreport/IJobReport.h"
 #include "plan/PlanFilterModel.h"
 #include "plan/PlanTableModel.h"
 #include "plan/SubmitPlan.h"
@@ -26,19 +26,6 @@ using TableWindowParts::MakeTable;
 using TableWindowParts::MakeText;
 
 const QString AllAwards = QStringLiteral("All awards");
-
-// Keeps the warnings of a plan; the window shows them beside the summary.
-class WarningReport : public IJobReport
-{
-public:
-    QStringList Warnings;
-    void Log(const QByteArray& text) override
-    {
-        if (text.startsWith("wrn: "))
-            Warnings << FromAnsi(text);
-    }
-    void Progress(int, int) override {}
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "adif/CodePage.h"
 #include "app/PaintPacer.h"
 #include "app/PlanWindow.h"
+#include "app/ProgressWindow.h"
 #include "app/ReviewWindow.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
@@ -222,6 +223,8 @@ void TMainForm::BuildControls()
     reviewAction->setObjectName(QStringLiteral("ReviewCredits"));
     planAction = reconcileMenu->addAction(QStringLiteral("Plan what to submit..."));
     planAction->setObjectName(QStringLiteral("PlanSubmissions"));
+    progressAction = reconcileMenu->addAction(QStringLiteral("DXCC progress..."));
+    progressAction->setObjectName(QStringLiteral("DxccProgress"));
     for (QPushButton* button : {verifyButton, writeButton}) {
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(
@@ -231,6 +234,8 @@ void TMainForm::BuildControls()
     connect(reviewAction, &QAction::triggered, this,
             [this] { RunGuarded([this] { OpenReview(); }); });
     connect(planAction, &QAction::triggered, this, [this] { RunGuarded([this] { OpenPlan(); }); });
+    connect(progressAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { OpenProgress(); }); });
 
     logView = new QPlainTextEdit(this);
     logView->setObjectName(QStringLiteral("RichEdit1"));
@@ -490,6 +495,19 @@ void TMainForm::OpenPlan()
     planWindow->show();
     planWindow->raise();
     planWindow->activateWindow();
+}
+
+void TMainForm::OpenProgress()
+{
+    if (!progressWindow) {
+        progressWindow = new ProgressWindow(this);
+        progressWindow->OpenReview = [this] { RunGuarded([this] { OpenReview(); }); };
+        progressWindow->OpenPlan = [this] { RunGuarded([this] { OpenPlan(); }); };
+    }
+    progressWindow->Load(creditFileEdit->text(), logbookEdit->text());
+    progressWindow->show();
+    progressWindow->raise();
+    progressWindow->activateWindow();
 }
 
 QStringList TMainForm::LogLines() const

@@ -28,6 +28,7 @@ class PaintPacer;
 class CreditReconciliation;
 class IPageLoader;
 class PlanWindow;
+class ProgressWindow;
 class ReviewWindow;
 class SecretStore;
 
@@ -78,6 +79,9 @@ public:
     // Opens the plan of what to submit, made again from the credit file and logbook in the
     // fields.
     void OpenPlan();
+    // Opens the DXCC progress matrix, drawn again from the credit file and logbook in the
+    // fields.
+    void OpenProgress();
 
     // Loads the download's pages through another loader from now on (tests serve pages from
     // memory).
@@ -155,6 +159,8 @@ private:
     ReviewWindow* reviewWindow = nullptr; // made when first opened
     QAction* planAction = nullptr;
     PlanWindow* planWindow = nullptr; // made when first opened
+    QAction* progressAction = nullptr;
+    ProgressWindow* progressWindow = nullptr; // made when first opened
     QPlainTextEdit* logView = nullptr;
     QProgressBar* progressBar = nullptr;
 

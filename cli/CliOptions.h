@@ -11,6 +11,7 @@ struct CliOptions
         Verify,
         Write,
         Plan,  // what to submit: the confirmed QSOs that would add credits
+        Progress, // the DXCC progress matrix, its page and CSV
         Link,  // a credit to a QSO by hand
         Unlink // a credit's link made by hand
     };

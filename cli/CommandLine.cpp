@@ -57,7 +57,8 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("download, verify, write, plan (the confirmed QSOs no credit "
-                       "matches that would add credits), link LINE "
+                       "matches that would add credits), progress (the DXCC matrix of every "
+                       "entity by band and mode, as a page and CSV), link LINE "
                        "QSO_NUMBER "
                        "(the credit on that line of the credit file to "
                        "that QSO of the logbook) or unlink LINE"));
@@ -96,7 +97,7 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
                        "(<credit file>-mismatches.csv)."));
     const QCommandLineOption noLinks(
         QStringLiteral("no-links"),
-        QStringLiteral("Verify, write and plan: leave out the credits linked by hand "
+        QStringLiteral("Verify, write, plan and progress: leave out the credits linked by hand "
                        "(<credit file>-links.csv)."));
     parser.addOptions(
         {settings, creditFile, logbook, user, account, passwordStdin, full, noReport, noLinks});
@@ -118,7 +119,8 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
-        Refuse(QStringLiteral("No command given: download, verify, write, plan, link or unlink."));
+        Refuse(QStringLiteral("No command given: download, verify, write, plan, progress, link or "
+                              "unlink."));
         return;
     }
     const QString& command = words.first();
@@ -144,6 +146,8 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         parsed.job = CliOptions::Job::Write;
     else if (command == QLatin1String("plan"))
         parsed.job = CliOptions::Job::Plan;
+    else if (command == QLatin1String("progress"))
+        parsed.job = CliOptions::Job::Progress;
     else if (command == QLatin1String("link"))
         parsed.job = CliOptions::Job::Link;
     else if (command == QLatin1String("unlink"))
@@ -174,7 +178,8 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         Refuse(QStringLiteral("--password-stdin is only for download."));
         return;
     }
-    if (parsed.job == CliOptions::Job::Plan && parsed.noReport) {
+    if ((parsed.job == CliOptions::Job::Plan || parsed.job == CliOptions::Job::Progress) &&
+        parsed.noReport) {
         Refuse(QStringLiteral("--no-report is only for verify and write."));
         return;
     }

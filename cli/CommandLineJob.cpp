@@ -8,6 +8,7 @@
 #include "download/DownloadSettings.h"
 #include "lotw/PageLoader.h"
 #include "plan/SubmitPlan.h"
+#include "progress/DxccProgress.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/ReconcileSettings.h"
 #include "settings/FileTest.h"
@@ -59,6 +60,8 @@ int CommandLineJob::Run()
         }
         if (options.job == CliOptions::Job::Plan)
             return Plan();
+        if (options.job == CliOptions::Job::Progress)
+            return Progress();
         return options.job == CliOptions::Job::Download
                    ? Download()
                    : Reconcile(options.job == CliOptions::Job::Verify);
@@ -189,5 +192,22 @@ int CommandLineJob::Plan()
     plan.PlanSubmissions(options.creditFile, options.logbook);
     if (plan.Aborted())
         return Fail(QStringLiteral("Interrupted"));
+    return 0;
+}
+
+int CommandLineJob::Progress()
+{
+    CheckFiles(true);
+    ConsoleReport report(out, err, false);
+    InterruptSignal interrupt;
+    report.Interrupted = [] { return InterruptSignal::Raised(); };
+    DxccProgress progress(report);
+    progress.SetUseLinks(!options.noLinks);
+    progress.SetLogbookWaitMs(LogbookWait::DefaultSeconds *
+                              LogbookWaitMsPerSecondSetting(options.settingsPath));
+    progress.DrawMatrix(options.creditFile, options.logbook);
+    if (progress.Aborted())
+        return Fail(QStringLiteral("Interrupted"));
+    progress.WriteFiles();
     return 0;
 }

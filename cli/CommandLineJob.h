@@ -24,6 +24,7 @@ private:
     int Download();
     int Reconcile(bool checkOnly);
     int Plan();
+    int Progress();
     // The credit file, and with logbookToo the logbook, must exist.
     void CheckFiles(bool logbookToo) const;
     int Fail(const QString& message) const;

@@ -1,19 +1,17 @@
 #include "plan/SubmitPlan.h"
 
+#include "plan/CreditPass.h"
+#include "plan/PlanQsoFacts.h"
 #include "plan/SlotCache.h"
 
 #include "adif/AdifFile.h"
 #include "adif/CodePage.h"
-#include "adif/CreditLineReader.h"
+#include "adif/DxccEntities.h"
 #include "adif/SafeFile.h"
 #include "adif/TQsl.h"
 #include "jobreport/IJobReport.h"
 #include "logbook/JetLogbookEngine.h"
-#include "logbook/LogbookLock.h"
-#include "reconcile/CreditMatch.h"
-#include "reconcile/CreditWindow.h"
 #include "reconcile/CsvText.h"
-#include "reconcile/HandLinks.h"
 #include "reconcile/MismatchReport.h"
 
 #include <QDir>
@@ -26,24 +24,12 @@
 
 namespace {
 
-bool Is(const std::optional<QString>& value, char16_t status)
-{
-    if (!value)
-        return false;
-    const QStringView text = QStringView(*value).trimmed();
-    constexpr char16_t ToLower = u'a' - u'A';
-    return text.size() == 1 && (text.at(0) == status || text.at(0) == char16_t(status + ToLower));
-}
+using PlanQsoFacts::HasStatus;
+using PlanQsoFacts::IsSatellite;
 
 QString Text(const std::optional<QString>& value)
 {
     return value.value_or(QString());
-}
-
-bool Satellite(const LogbookQso& qso)
-{
-    return qso.Propagation &&
-           QStringView(*qso.Propagation).trimmed().compare(u"SAT", Qt::CaseInsensitive) == 0;
 }
 
 PlanQso PlanQsoOf(const LogbookQso& qso)
@@ -56,8 +42,12 @@ PlanQso PlanQsoOf(const LogbookQso& qso)
                         MismatchReport::TimeText(*qso.QsoBegin);
     planned.Band = Text(qso.Band);
     planned.Mode = Text(qso.Mode);
-    planned.Lotw = Is(qso.LotwQslRcvd, u'Y');
+    planned.Lotw = HasStatus(qso.LotwQslRcvd, u'Y');
     planned.EntityName = Text(qso.Country).trimmed();
+    // Without a Country, the entity's name in ADIF's list.
+    if (planned.EntityName.isEmpty())
+        if (const std::optional<qint64> entity = PlanQsoFacts::Entity(qso))
+            planned.EntityName = DxccEntities::Adif().NameOf(*entity);
     return planned;
 }
 
@@ -152,59 +142,20 @@ QString SubmitPlan::PathFor(const QString& creditFile)
 
 void SubmitPlan::ReadCredits(Run& run, const QByteArrayList& lines, const QString& creditFile)
 {
-    std::unique_ptr<HandLinks> links;
-    if (useLinks) {
-        links = std::make_unique<HandLinks>(creditFile);
-        if (!links->Warning().isEmpty())
-            report.Log(links->Warning());
-    }
-    ILogbook& logbook = *run.logbook;
-    const std::vector<LogbookQso>& qsos = logbook.Qsos();
-    TQsl qsl;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (report.AbortRequested()) {
-            aborted = true;
-            return;
-        }
-        const QByteArray& line = lines.at(i);
-        try {
-            ParseCreditLine(line, qsl);
-        } catch (const std::exception& e) {
-            report.Log("wrn: Line " + QByteArray::number(i + 1) +
-                       " of the credit file cannot be read and was left out: " + e.what());
-            continue;
-        }
-        const auto [start, end] = TimeWindow(qsl);
-        const int first = logbook.CountQsos(qsl.Callsign, qsl.Band, qsl.Mode, start, end);
-        std::optional<std::size_t> matched;
-        // A link made by hand stands where the window holds no single QSO, as in Verify.
-        if (links && first != 1)
-            if (const HandLink* link = links->Find(line))
-                matched = links->LinkedQso(*link, qsl.Callsign, qsos);
-        if (!matched) {
-            const CreditMatch match = MatchCredit(
-                first, [&] { return logbook.CountQsos(qsl.Callsign, qsl.Band, qsl.Mode); });
-            if (match.Matched()) {
-                const std::vector<std::size_t> found = logbook.FindQsos(
-                    qsl.Callsign, qsl.Band, qsl.Mode,
-                    match.WithoutWindow() ? std::nullopt
-                                          : std::optional<std::pair<double, double>>({start, end}));
-                if (found.size() == 1)
-                    matched = found.front();
-            }
-        }
+    const std::vector<LogbookQso>& qsos = run.logbook->Qsos();
+    const auto visit = [&](qsizetype, const TQsl& qsl, std::optional<std::size_t> matched) {
         if (matched)
             run.credited[*matched] = true;
-        bool ok = false;
-        const qint64 entity = qsl.Dxcc.trimmed().toLongLong(&ok);
-        if (!ok)
-            continue;
+        const std::optional<qint64> entity = CreditEntity(qsl);
+        if (!entity)
+            return;
         // The credit file carries no propagation: the matched QSO tells a satellite QSO.
-        const bool satellite = matched && Satellite(qsos[*matched]);
+        const bool satellite = matched && IsSatellite(qsos[*matched]);
         for (const auto& [slot, order] :
              run.slotCache.Find(FromAnsi(qsl.Band), FromAnsi(qsl.Mode), satellite))
-            run.filled.insert(SlotCache::KeyWith(order, entity));
-    }
+            run.filled.insert(SlotCache::KeyWith(order, *entity));
+    };
+    aborted = !CreditPass::Walk(report, *run.logbook, lines, creditFile, useLinks, visit);
 }
 
 void SubmitPlan::Suggest(Run& run)
@@ -214,22 +165,21 @@ void SubmitPlan::Suggest(Run& run)
     int withoutEntity = 0;
     for (std::size_t at = 0; at < qsos.size(); ++at) {
         const LogbookQso& qso = qsos[at];
-        if (run.credited[at] || Is(qso.QslRcvd, u'V') || Is(qso.LotwQslRcvd, u'V'))
+        if (run.credited[at] || !PlanQsoFacts::IsConfirmed(qso))
             continue;
-        if (!Is(qso.QslRcvd, u'Y') && !Is(qso.LotwQslRcvd, u'Y'))
-            continue;
-        if (!qso.Dxcc) {
+        const std::optional<qint64> entity = PlanQsoFacts::Entity(qso);
+        if (!entity) {
             ++withoutEntity;
             continue;
         }
         for (const auto& [slot, order] :
-             run.slotCache.Find(Text(qso.Band), Text(qso.Mode), Satellite(qso))) {
-            const quint64 key = SlotCache::KeyWith(order, *qso.Dxcc);
+             run.slotCache.Find(Text(qso.Band), Text(qso.Mode), IsSatellite(qso))) {
+            const quint64 key = SlotCache::KeyWith(order, *entity);
             if (run.filled.count(key))
                 continue;
             auto& entry = open[key];
             if (entry.second.empty())
-                entry.first = SlotCache::With(slot, *qso.Dxcc);
+                entry.first = SlotCache::With(slot, *entity);
             entry.second.push_back(at);
         }
     }
@@ -242,7 +192,7 @@ void SubmitPlan::Suggest(Run& run)
     const auto better = [&](std::size_t a, std::size_t b) {
         const LogbookQso& x = qsos[a];
         const LogbookQso& y = qsos[b];
-        const bool lotwX = Is(x.LotwQslRcvd, u'Y'), lotwY = Is(y.LotwQslRcvd, u'Y');
+        const bool lotwX = HasStatus(x.LotwQslRcvd, u'Y'), lotwY = HasStatus(y.LotwQslRcvd, u'Y');
         if (lotwX != lotwY)
             return lotwX;
         const bool timedX = x.QsoBegin && !std::isnan(*x.QsoBegin);
@@ -349,18 +299,11 @@ void SubmitPlan::PlanSubmissions(const QString& creditFile, const QString& logbo
     LoadAdifLines(lines, creditFile);
 
     Run run;
-    LogbookWait wait;
-    wait.TimeoutMs = waitMs;
-    wait.Log = [this](const QString& text) { report.Log(ToAnsi(text)); };
-    wait.Stop = [this] { return report.AbortRequested(); };
-    try {
-        run.logbook = engine->OpenDatabase(logbookPath, false, wait);
-    } catch (const LogbookLock::Stopped&) {
+    run.logbook = PlanQsoFacts::OpenReadOnly(*engine, logbookPath, waitMs, report);
+    if (!run.logbook) {
         aborted = true;
         return;
     }
-    for (const QString& notice : run.logbook->Notices())
-        report.Log(ToAnsi(notice));
     run.credited.assign(run.logbook->Qsos().size(), false);
     ReadCredits(run, lines, creditFile);
     if (aborted)

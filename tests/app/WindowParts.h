@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
@@ -64,4 +68,15 @@ inline QPlainTextEdit* LogView(const QWidget& w)
 inline QProgressBar* ProgressBar(const QWidget& w)
 {
     return Part<QProgressBar>(w, "ProgressBar1");
+}
+
+// Opens the menu of Verify or Write with the context-menu key, as the keyboard does; nullptr
+// when it does not show.
+inline QMenu* OpenReconcileMenu(const QWidget& form, QPushButton* button)
+{
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &key);
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("ReconcileMenu"));
+    return menu && QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
 }

@@ -43,14 +43,6 @@ class TestPlanWindow : public QObject
         return cells;
     }
 
-    QMenu* OpenMenu(QPushButton* button)
-    {
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                              button->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(button, &key);
-        auto* menu = form->findChild<QMenu*>("ReconcileMenu");
-        return menu && QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
-    }
 
 private slots:
     void init()
@@ -80,10 +72,10 @@ private slots:
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         VerifyButton(*form)->setFocus();
-        QMenu* menu = OpenMenu(VerifyButton(*form));
+        QMenu* menu = OpenReconcileMenu(*form, VerifyButton(*form));
         QVERIFY(menu);
         auto* action = form->findChild<QAction*>("PlanSubmissions");
-        QCOMPARE(menu->actions().last(), action);
+        QCOMPARE(menu->actions().value(1), action);
         QCOMPARE(action->text(), QStringLiteral("Plan what to submit..."));
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Down);

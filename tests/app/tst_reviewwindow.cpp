@@ -160,7 +160,8 @@ private slots:
         QVERIFY(menu);
         auto* action = form->findChild<QAction*>("ReviewCredits");
         QCOMPARE(menu->actions(),
-                 (QList<QAction*>{action, form->findChild<QAction*>("PlanSubmissions")}));
+                 (QList<QAction*>{action, form->findChild<QAction*>("PlanSubmissions"),
+                                  form->findChild<QAction*>("DxccProgress")}));
         QCOMPARE(action->text(), QStringLiteral("Review the credits that need a look..."));
         action->trigger();
         menu->hide();

@@ -1,4 +1,5 @@
 #include "../plan/PlanFixture.h"
+#include "../progress/ProgressFixture.h"
 #include "../reconcile/ReconcileTestSupport.h"
 #include "DownloadExpectations.h"
 #include "HostTool.h"
@@ -511,6 +512,12 @@ private slots:
         QTest::newRow("plan: logbook not found")
             << QStringList{"plan", "--settings", "%D/cli.ini", "--logbook", "%D/none.mdb"} << 1
             << "Logbook not found: %D/none.mdb\n";
+        QTest::newRow("progress: logbook not found")
+            << QStringList{"progress", "--settings", "%D/cli.ini", "--logbook", "%D/none.mdb"} << 1
+            << "Logbook not found: %D/none.mdb\n";
+        QTest::newRow("progress: broken logbook")
+            << QStringList{"progress", "--settings", "%D/cli.ini", "--logbook", "%D/cli.ini"} << 1
+            << "";
         QTest::newRow("no logbook")
             << QStringList{"write", "--settings", "%D/cli.ini"} << 1
             << "No logbook: give --logbook or set LogbookFile in the settings file.\n";
@@ -589,6 +596,32 @@ private slots:
         QCOMPARE(none.OutLines().mid(none.OutLines().size() - 2, 1),
                  QStringList{"Nothing to submit: every confirmed QSO is credited or fills no new "
                              "slot."});
+    }
+
+    // progress: the totals on standard output, the page and the CSV beside the credit file.
+    void progress()
+    {
+        const QString logbook = ProgressFixture::MakeLogbook(*dir);
+        const QString credits = ProgressFixture::MakeCredits(*dir);
+        const QString ini = Settings({"AdifFile=" + credits, "LogbookFile=" + logbook});
+        const QByteArray before = Bytes(logbook);
+        const Result run = Run({"progress", "--settings", ini});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QByteArray());
+        const QStringList lines = run.OutLines();
+        QVERIFY2(lines.contains("DXCC progress: 10 current and 1 deleted entities"),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY(lines.contains("Challenge (160 to 6 m, current entities): 3 credited; the "
+                               "confirmed QSOs not credited would add 5."));
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 (QStringList{"The matrix: " +
+                                  QDir::toNativeSeparators(Path("credits-progress.html")),
+                              "As CSV: " + QDir::toNativeSeparators(Path("credits-progress.csv"))}));
+        QVERIFY(Bytes(Path("credits-progress.csv"))
+                    .startsWith("entity,name,deleted,Mixed,CW,Phone,Digital,160M,80M,40M,30M,20M,"
+                                "17M,15M,12M,10M,6M,2M,SAT\r\n1,CANADA,,C,,C,"));
+        QVERIFY(Bytes(Path("credits-progress.html")).startsWith("<!DOCTYPE html>"));
+        QCOMPARE(Bytes(logbook), before);
     }
 
     // Two `write` runs on one logbook, started together, each with half of the credits: one

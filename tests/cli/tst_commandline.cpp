@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("plan, as verify")
             << QStringList{"plan", "--credit-file", "c.adi", "--logbook", "l.mdb", "--no-links"}
             << "plan" << QStringList{DefaultSettings, "0", "c.adi", "l.mdb", "", "0", "0"};
+        QTest::newRow("progress, as verify")
+            << QStringList{"progress", "--credit-file", "c.adi", "--logbook", "l.mdb", "--no-links"}
+            << "progress" << QStringList{DefaultSettings, "0", "c.adi", "l.mdb", "", "0", "0"};
     }
 
     void options()
@@ -71,7 +74,7 @@ private slots:
         const CommandLine line(QStringList{"dxcc-credits"} + arguments, DefaultSettings);
         QVERIFY2(line.Options().has_value(), qPrintable(line.Output()));
         const CliOptions& o = *line.Options();
-        const QStringList jobs{"download", "verify", "write", "plan"};
+        const QStringList jobs{"download", "verify", "write", "plan", "progress"};
         QCOMPARE(jobs.value(int(o.job)), job);
         QCOMPARE(
             QStringList({o.settingsPath, QString::number(o.settingsGiven), o.creditFile, o.logbook,
@@ -99,6 +102,9 @@ private slots:
             << "--password-stdin is only for download.";
         QTest::newRow("report option of the plan")
             << QStringList{"plan", "--no-report"} << 2 << "--no-report is only for verify and write.";
+        QTest::newRow("report option of the progress matrix")
+            << QStringList{"progress", "--no-report"} << 2
+            << "--no-report is only for verify and write.";
         QTest::newRow("full download option of a check")
             << QStringList{"write", "--full"} << 2 << "--full is only for download.";
         QTest::newRow("DXCC account 0")

@@ -113,6 +113,7 @@ private slots:
     void plan();
     void linkByHandCounts();
     void nothingToSubmit();
+    void entityZeroAndAdifNames();
     void unreadableRow();
     void errors();
 
@@ -237,6 +238,34 @@ void TestSubmitPlan::nothingToSubmit()
     QCOMPARE(ReadAll(plan.CsvPath()),
              QByteArray("award,entity,entity name,slot band,mode group,QSO,call,begin,band,mode,"
                         "confirmed by,alternatives\r\n"));
+}
+
+// ADIF's entity 0 (no entity) is no entity to plan for: QSO 4, confirmed, given 0, is counted in
+// the warning as it was without an entity. QSO 16 given entity 339, whose Country is empty, is
+// named from ADIF's list.
+void TestSubmitPlan::entityZeroAndAdifNames()
+{
+    QTemporaryDir here;
+    const QString changed = PlanFixture::Make(here);
+    PlanFixture::SetLong(changed, QStringLiteral("DXCCID"), 4, 0);
+    PlanFixture::SetLong(changed, QStringLiteral("DXCCID"), 16, 339);
+    RecordingReport report;
+    SubmitPlan plan(report);
+    plan.PlanSubmissions(credits, changed);
+    QVERIFY2(report.Lines().contains(QStringLiteral(
+                 "wrn: 1 confirmed QSOs have no DXCC entity (DXCCID) and were not planned.")),
+             qPrintable(report.Lines().join(u'\n')));
+    QStringList japan;
+    for (const PlanSuggestion& s : plan.Suggestions()) {
+        QVERIFY(s.Slot.Entity != 0);
+        if (s.Slot.Entity == 339)
+            japan << s.Slot.Award() + u' ' + s.EntityName;
+    }
+    // Mixed and 20 m are credited (line 3); QSO 16 is 80 m SSB by card.
+    QCOMPARE(japan, (QStringList{QStringLiteral("DXCC-PH JAPAN"), QStringLiteral("DXCC-80 JAPAN"),
+                                 QStringLiteral("DXCC-CHAL JAPAN")}));
+    QVERIFY(report.Lines().contains(QStringLiteral(
+        "    339 JAPAN, 80M: QSO 16 SP9XYZ 2020-02-02 02:02:00 80m SSB, card")));
 }
 
 // A row libmdb cannot decode (QSO 23, the satellite QSO): counted in a warning, as Verify does,

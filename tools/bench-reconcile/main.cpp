@@ -4,12 +4,14 @@
 // credits on a fresh copy of the logbook and tells how many rows it moved to other pages (rows
 // that grew out of a full page) and how many pages it added. For reference it then does the
 // same two counts per credit with SQLite over the same rows, indexed on call, band, mode and
-// begin time. Beside "Verify" it times the plan of what to submit of the same files.
+// begin time. Beside "Verify" it times the plan of what to submit of the same files, and the
+// DXCC progress matrix (drawn, and its page and CSV written, as the progress command does).
 //
 // bench-reconcile CREDITS once|once-report [portable]: makes the same credit file (with
 // "portable", the copy where every tenth credit more carries a portable suffix), runs "Verify"
 // of the job alone once, without or with the report (then its rows and the SHA-256 of the
-// file), and ends; once-plan runs the plan of what to submit once instead. Meant for an instruction
+// file), and ends; once-plan runs the plan of what to submit once instead, once-progress the
+// progress matrix. Meant for an instruction
 // count of that one run, e.g. valgrind --tool=callgrind
 // --toggle-collect='CreditReconciliation::ReconcileLogbook*'.
 #include "adif/AdifFile.h"
@@ -21,10 +23,12 @@
 #include "logbook/JetTableInfo.h"
 #include "logbook/JetTableReader.h"
 #include "plan/SubmitPlan.h"
+#include "progress/DxccProgress.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/MismatchReport.h"
 
 #include <QApplication>
+#include <functional>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -171,10 +175,12 @@ int main(int argc, char* argv[])
     const bool portableOnce = argc > 3 && QByteArray(argv[3]) == "portable";
     if (creditCount <= 0 ||
         (!once.isEmpty() && once != QStringLiteral("once") &&
-         once != QStringLiteral("once-report") && once != QStringLiteral("once-plan")) ||
+         once != QStringLiteral("once-report") && once != QStringLiteral("once-plan") &&
+         once != QStringLiteral("once-progress")) ||
         argc > 4 || (argc > 3 && !portableOnce)) {
         std::fprintf(stderr,
-                     "usage: bench-reconcile [CREDITS [once|once-report|once-plan [portable]]]\n");
+                     "usage: bench-reconcile [CREDITS [once|once-report|once-plan|once-progress "
+                     "[portable]]]\n");
         return 2;
     }
 
@@ -216,6 +222,16 @@ int main(int argc, char* argv[])
         Stopwatch planned;
         plan.PlanSubmissions(credits, logbook);
         out << "program, plan once: " << planned.Report() << "  (" << plan.Summary() << ")\n";
+        return 0;
+    }
+    if (once == QStringLiteral("once-progress")) {
+        QuietReport report;
+        DxccProgress progress(report);
+        Stopwatch drawn;
+        progress.DrawMatrix(credits, logbook);
+        progress.WriteFiles();
+        out << "program, progress matrix once: " << drawn.Report() << "  ("
+            << progress.Matrix().Rows().size() << " entities)\n";
         return 0;
     }
     if (!once.isEmpty()) {
@@ -283,26 +299,52 @@ int main(int argc, char* argv[])
         }
     }
     {
-        // The plan of what to submit beside "Verify" of the same files (with its report, as the
-        // window runs it): the best CPU times of seven runs of each, taken in turn.
-        double best[2] = {1e300, 1e300};
-        QByteArray summary;
-        for (int run = 0; run < 14; ++run) {
-            QuietReport report;
-            const double cpu = CpuSeconds();
-            if (run % 2 == 0) {
-                CreditReconciliation job(report);
-                job.ReconcileLogbook(credits, logbook, true);
-            } else {
-                SubmitPlan plan(report);
-                plan.PlanSubmissions(credits, logbook);
-                summary = plan.Summary();
+        // The plan of what to submit and the progress matrix (drawn, and its page and CSV
+        // written) beside "Verify" of the same files (with its report, as the window runs it):
+        // the best CPU times of seven runs of each, taken in turn.
+        const auto besideVerify = [&](const char* name, const std::function<QString()>& job) {
+            double best[2] = {1e300, 1e300};
+            QString said;
+            for (int run = 0; run < 14; ++run) {
+                const double cpu = CpuSeconds();
+                if (run % 2 == 0) {
+                    QuietReport report;
+                    CreditReconciliation verify(report);
+                    verify.ReconcileLogbook(credits, logbook, true);
+                } else {
+                    said = job();
+                }
+                best[run % 2] = std::min(best[run % 2], (CpuSeconds() - cpu) * 1000);
             }
-            best[run % 2] = std::min(best[run % 2], (CpuSeconds() - cpu) * 1000);
-        }
-        out << "program, plan beside Verify:    Verify " << QString::number(best[0], 'f', 1)
-            << " ms CPU, plan " << QString::number(best[1], 'f', 1) << " ms CPU ("
-            << QString::number(best[1] / best[0], 'f', 2) << " times)  (" << summary << ")\n";
+            return QStringLiteral("Verify %1 ms CPU, %2 %3 ms CPU (%4 times)  (%5)")
+                .arg(QString::number(best[0], 'f', 1), QLatin1String(name),
+                     QString::number(best[1], 'f', 1), QString::number(best[1] / best[0], 'f', 2),
+                     said);
+        };
+        out << "program, plan beside Verify:    " << besideVerify("plan", [&] {
+            QuietReport report;
+            SubmitPlan plan(report);
+            plan.PlanSubmissions(credits, logbook);
+            return QString::fromLatin1(plan.Summary());
+        }) << '\n';
+        out << "program, matrix beside Verify:  " << besideVerify("matrix", [&] {
+            QuietReport report;
+            DxccProgress progress(report);
+            progress.DrawMatrix(credits, logbook);
+            progress.WriteFiles();
+            return QStringLiteral("%1 entities").arg(progress.Matrix().Rows().size());
+        }) << '\n';
+        // The window opened on the same files: the matrix drawn, the window shown and painted.
+        TMainForm form(dir.filePath(QStringLiteral("dxcc-credits")),
+                       [&out](const QString& m) { out << m << '\n'; });
+        form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(credits);
+        form.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(logbook);
+        Stopwatch opened;
+        form.OpenProgress();
+        QWidget* window = form.findChild<QWidget*>(QStringLiteral("ProgressWindow"));
+        QApplication::processEvents();
+        window->grab();
+        out << "window, progress matrix opened: " << opened.Report() << '\n';
     }
     {
         // "Write" on a fresh copy, so that it changes what a first run changes.

@@ -5,6 +5,9 @@
 //   QT_QPA_PLATFORM=offscreen render-window window.png review.png CREDITS.adi LOGBOOK.mdb
 // and, with a sixth argument, the plan of what to submit of the same copies:
 //   QT_QPA_PLATFORM=offscreen render-window window.png review.png CREDITS LOGBOOK plan.png
+// and, with a seventh, the DXCC progress matrix of them:
+//   QT_QPA_PLATFORM=offscreen render-window window.png review.png CREDITS LOGBOOK plan.png
+//   progress.png
 #include "app/TMainForm.h"
 
 #include <QAbstractItemModel>
@@ -24,6 +27,7 @@ namespace {
 constexpr int MainOnly = 2;
 constexpr int WithReview = 5;
 constexpr int WithPlan = 6;
+constexpr int WithProgress = 7;
 
 bool Save(QWidget& window, const char* path)
 {
@@ -48,9 +52,9 @@ bool CopyWritable(const QString& from, const QString& to)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != MainOnly && argc != WithReview && argc != WithPlan) {
+    if (argc != MainOnly && argc != WithReview && argc != WithPlan && argc != WithProgress) {
         QTextStream(stderr) << "usage: render-window OUTPUT.png [REVIEW.png CREDITS.adi "
-                               "LOGBOOK.mdb [PLAN.png]]\n";
+                               "LOGBOOK.mdb [PLAN.png [PROGRESS.png]]]\n";
         return 2;
     }
     QTemporaryDir dir; // keeps the window's settings away from the real ones
@@ -108,10 +112,22 @@ int main(int argc, char* argv[])
     table->selectRow(best);
     if (!Save(*review, argv[2]))
         return 1;
-    if (argc != WithPlan)
+    if (argc == WithReview)
         return 0;
     review->hide();
     form.OpenPlan();
     auto* plan = form.findChild<QWidget*>(QStringLiteral("PlanWindow"));
-    return Save(*plan, argv[5]) ? 0 : 1;
+    if (!Save(*plan, argv[5]))
+        return 1;
+    if (argc != WithProgress)
+        return 0;
+    plan->hide();
+    form.OpenProgress();
+    auto* progress = form.findChild<QWidget*>(QStringLiteral("ProgressWindow"));
+    // A cell with a credit and QSOs: the Mixed cell of the first entity that has most.
+    auto* matrix = progress->findChild<QTableView*>(QStringLiteral("ProgressMatrix"));
+    const QModelIndex first = matrix->model()->index(0, 0);
+    if (first.isValid())
+        emit matrix->activated(first);
+    return Save(*progress, argv[6]) ? 0 : 1;
 }
