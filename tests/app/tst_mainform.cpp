@@ -225,6 +225,47 @@ private slots:
         QCOMPARE(seen, states);
     }
 
+    // A folder in a path field is named as the reason Verify and Write stay disabled, in the
+    // field's tooltip; the field's own hint (the panel's, or none) comes back with a file.
+    void folderNamedAsReason_data()
+    {
+        QTest::addColumn<bool>("creditFolder");
+        QTest::addColumn<bool>("logbookFolder");
+        QTest::newRow("logbook is a folder") << false << true;
+        QTest::newRow("credit file is a folder") << true << false;
+        QTest::newRow("both are folders") << true << true;
+    }
+
+    void folderNamedAsReason()
+    {
+        QFETCH(bool, creditFolder);
+        QFETCH(bool, logbookFolder);
+        auto form = MakeForm();
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder.adi")));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder.mdb")));
+        const QString folderAdi = dir->filePath(QStringLiteral("folder.adi"));
+        const QString folderMdb = dir->filePath(QStringLiteral("folder.mdb"));
+        CreditFileEdit(*form)->setText(creditFolder ? folderAdi : MakeFile("credits.adi"));
+        LogbookEdit(*form)->setText(logbookFolder ? folderMdb : MakeFile("log.mdb"));
+        form->ApplyEnablingRules();
+        QVERIFY(!VerifyButton(*form)->isEnabled());
+        QCOMPARE(CreditFileEdit(*form)->toolTip(),
+                 creditFolder
+                     ? QDir::toNativeSeparators(folderAdi) + " is a folder, not a credit file"
+                     : QStringLiteral("Abort download"));
+        QCOMPARE(LogbookEdit(*form)->toolTip(),
+                 logbookFolder
+                     ? QDir::toNativeSeparators(folderMdb) + " is a folder, not a logbook file"
+                     : QString());
+
+        CreditFileEdit(*form)->setText(MakeFile("credits.adi"));
+        LogbookEdit(*form)->setText(MakeFile("log.mdb"));
+        form->ApplyEnablingRules();
+        QVERIFY(VerifyButton(*form)->isEnabled());
+        QCOMPARE(CreditFileEdit(*form)->toolTip(), QStringLiteral("Abort download"));
+        QCOMPARE(LogbookEdit(*form)->toolTip(), QString());
+    }
+
     void rulesFollowIdlePasses()
     {
         auto form = MakeForm();
