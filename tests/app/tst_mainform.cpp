@@ -266,6 +266,44 @@ private slots:
         QCOMPARE(LogbookEdit(*form)->toolTip(), QString());
     }
 
+    // Verify of a credit file without any ADIF record: the error box and the log's last lines
+    // ask whether it is the right file, after the summary or the error that ended the run.
+    void noCreditRecord_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("before"); // the log's line before the question
+        QTest::newRow("empty file") << QByteArray()
+                                    << "0 ADIF lines processed, 0 QSO's verified, 0 errors, 0 "
+                                       "warnings.";
+        QTest::newRow("two lines of text")
+            << QByteArray("hello\r\nworld\r\n") << "Range check error";
+    }
+
+    void noCreditRecord()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, before);
+        QFile credits(dir->filePath(QStringLiteral("credits.adi")));
+        QVERIFY(credits.open(QIODevice::WriteOnly));
+        credits.write(content);
+        credits.close();
+        const QString logbook = dir->filePath(QStringLiteral("log.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(DXCC_FIXTURES_DIR "/small-v2000.mdb"), logbook));
+        QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        auto form = MakeForm();
+        CreditFileEdit(*form)->setText(credits.fileName());
+        LogbookEdit(*form)->setText(logbook);
+        form->ApplyEnablingRules();
+        VerifyButton(*form)->click();
+        const QString question = "No credit record in " +
+                                 QDir::toNativeSeparators(credits.fileName()) +
+                                 ": is it the credit file that Download writes?";
+        QCOMPARE(errors,
+                 QStringList{before == "Range check error" ? before + '\n' + question : question});
+        const QStringList lines = form->LogLines();
+        QCOMPARE(lines.mid(lines.size() - 2), (QStringList{before, question}));
+    }
+
     void rulesFollowIdlePasses()
     {
         auto form = MakeForm();
