@@ -66,3 +66,13 @@ QByteArrayList AdifTextToLines(const QByteArray& text)
     }
     return lines;
 }
+
+bool HoldsNoCreditRecord(const QByteArrayList& lines)
+{
+    if (lines.size() == 1 && lines.first() == "<EOH>")
+        return false;
+    for (const QByteArray& line : lines)
+        if (line.toUpper().contains("<EOR>"))
+            return false;
+    return true;
+}

@@ -17,3 +17,8 @@ void LoadAdifLines(QByteArrayList& lines, const QString& path);
 
 // The lines of a credit file's text, cut as LoadAdifLines cuts them.
 QByteArrayList AdifTextToLines(const QByteArray& text);
+
+// Whether the lines hold no ADIF record at all (no "<EOR>", in any letter case): an empty file or
+// a text file given as the credit file. The header line alone, which a download that found no
+// credit writes, is a credit file.
+bool HoldsNoCreditRecord(const QByteArrayList& lines);

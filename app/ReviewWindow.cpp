@@ -141,7 +141,9 @@ void ReviewWindow::Load(const QString& creditFile, const QString& logbook,
             text = QStringLiteral("Every credit matched: there is no report of credits that "
                                   "need a look beside the credit file.");
         else
-            text = QStringLiteral("%1 credits need a look, from the report %2.")
+            text = (review->Credits().size() == 1
+                        ? QStringLiteral("%1 credit needs a look, from the report %2.")
+                        : QStringLiteral("%1 credits need a look, from the report %2."))
                        .arg(review->Credits().size())
                        .arg(QDir::toNativeSeparators(review->ReportPath()));
         if (!review->Note().isEmpty())

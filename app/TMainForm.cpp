@@ -421,6 +421,13 @@ void TMainForm::ApplyEnablingRules()
         free && FileExists(creditFileEdit->text()) && FileExists(logbookEdit->text());
     verifyButton->setEnabled(filesReady);
     writeButton->setEnabled(filesReady);
+    // A folder in a path field is why Verify and Write stay disabled: the field's tooltip says
+    // so, in place of the hint it has otherwise.
+    const QString creditFolder =
+        FolderNotFile(creditFileEdit->text(), QStringLiteral("credit file"));
+    creditFileEdit->setToolTip(creditFolder.isEmpty() ? QString::fromLatin1(PanelHint)
+                                                      : creditFolder);
+    logbookEdit->setToolTip(FolderNotFile(logbookEdit->text(), QStringLiteral("logbook file")));
 }
 
 void TMainForm::Log(const QByteArray& text)

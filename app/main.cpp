@@ -1,7 +1,9 @@
 #include "app/TMainForm.h"
+#include "app/WindowStart.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineJob.h"
 #include "cli/Console.h"
+#include "settings/SessionBus.h"
 #include "settings/SettingsLocation.h"
 
 #include <QApplication>
@@ -39,6 +41,7 @@ int RunCommandLine(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    SessionBus::NeverLaunch();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -46,14 +49,14 @@ int main(int argc, char* argv[])
         return RunCommandLine(argc, argv);
 
     Console::ReleaseOwnConsole();
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = StartWindowApplication(argc, argv);
     SetNames();
     // The window saves its settings when it is destroyed; that must happen while the event
     // loop still runs, so that an error box can show.
     QApplication::setQuitOnLastWindowClosed(false);
     auto* form = new TMainForm(QApplication::applicationFilePath());
     form->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(form, &QObject::destroyed, &app, &QApplication::quit);
+    QObject::connect(form, &QObject::destroyed, app.get(), &QApplication::quit);
     form->show();
-    return app.exec();
+    return QApplication::exec();
 }

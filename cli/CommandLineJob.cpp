@@ -141,13 +141,20 @@ int CommandLineJob::Download()
                                                      ? CreditDownload::Pages::All
                                                      : CreditDownload::Pages::NotReadBefore);
     report.EraseProgress();
-    if (!download.LoginError().isEmpty())
+    if (!download.LoginError().isEmpty()) {
+        // The log said it already where standard error shows it too (a terminal, "2>&1").
+        if (Console::SameDestination(out, err))
+            return 1;
         return Fail(download.LoginError());
+    }
     return download.FailedLists() + download.FailedPages() > 0 ? UnreadPagesStatus : 0;
 }
 
 void CommandLineJob::CheckFiles(bool logbookToo) const
 {
+    if (const QString folder = FolderNotFile(options.creditFile, QStringLiteral("credit file"));
+        !folder.isEmpty())
+        throw std::runtime_error(folder.toStdString());
     if (options.creditFile.isEmpty() || !FileExists(options.creditFile))
         throw std::runtime_error(QStringLiteral("Credit file not found: %1")
                                      .arg(Native(options.creditFile))
@@ -157,6 +164,9 @@ void CommandLineJob::CheckFiles(bool logbookToo) const
     if (options.logbook.isEmpty())
         throw std::runtime_error(
             "No logbook: give --logbook or set LogbookFile in the settings file.");
+    if (const QString folder = FolderNotFile(options.logbook, QStringLiteral("logbook file"));
+        !folder.isEmpty())
+        throw std::runtime_error(folder.toStdString());
     if (!FileExists(options.logbook))
         throw std::runtime_error(
             QStringLiteral("Logbook not found: %1").arg(Native(options.logbook)).toStdString());

@@ -10,6 +10,9 @@ class Console
 {
 public:
     static bool IsTerminal(std::FILE* stream);
+    // Whether the two streams write to the same place: one terminal, or one file or pipe (as
+    // after "2>&1"), so that a line written to both would show twice.
+    static bool SameDestination(std::FILE* a, std::FILE* b);
     // One line of `in`, without its line end (LF or CR LF); a terminal does not echo it.
     static QString ReadSecretLine(std::FILE* in);
     // The window is about to open: a console that the system opened for this program alone

@@ -19,6 +19,18 @@ bool Console::IsTerminal(std::FILE* stream)
     return GetConsoleMode(StreamHandle(stream), &mode) != 0;
 }
 
+bool Console::SameDestination(std::FILE* a, std::FILE* b)
+{
+    if (IsTerminal(a) && IsTerminal(b))
+        return true; // the one console of the process
+    BY_HANDLE_FILE_INFORMATION first = {}, second = {};
+    return GetFileInformationByHandle(StreamHandle(a), &first) &&
+           GetFileInformationByHandle(StreamHandle(b), &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
 QString Console::ReadSecretLine(std::FILE* in)
 {
     const HANDLE console = StreamHandle(in);

@@ -95,9 +95,11 @@ void CreditDownload::LogUnread()
 {
     if (failedLists == 0 && failedPages == 0)
         return;
-    report.Log(QByteArray::number(failedLists) + " credit lists and " +
-               QByteArray::number(failedPages) +
-               " detail pages could not be read; run Download again to fetch them.");
+    report.Log(Counted(failedLists, "credit list", "credit lists") + " and " +
+               Counted(failedPages, "detail page", "detail pages") +
+               (failedLists + failedPages == 1
+                    ? " could not be read; run Download again to fetch it."
+                    : " could not be read; run Download again to fetch them."));
 }
 
 void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
@@ -272,8 +274,9 @@ QByteArray CreditDownload::OpenCache(bool listsComplete, Pages pages)
         readBefore += cache->Find(CreditLinks->At(link)) ? 1 : 0;
     if (readBefore == 0)
         return {};
-    return QByteArray::number(readBefore) + " of them were read before; " +
-           QByteArray::number(count - readBefore) + " detail pages to load.";
+    return QByteArray::number(readBefore) + (readBefore == 1 ? " of them was" : " of them were") +
+           " read before; " + Counted(count - readBefore, "detail page", "detail pages") +
+           " to load.";
 }
 
 void CreditDownload::SaveCache()

@@ -9,6 +9,7 @@
 #include "adif/DxccEntities.h"
 #include "adif/SafeFile.h"
 #include "adif/TQsl.h"
+#include "jobreport/CountedText.h"
 #include "jobreport/IJobReport.h"
 #include "logbook/JetLogbookEngine.h"
 #include "reconcile/CsvText.h"
@@ -184,8 +185,11 @@ void SubmitPlan::Suggest(Run& run)
         }
     }
     if (withoutEntity > 0)
-        report.Log("wrn: " + QByteArray::number(withoutEntity) +
-                   " confirmed QSOs have no DXCC entity (DXCCID) and were not planned.");
+        report.Log("wrn: " +
+                   Counted(withoutEntity,
+                           "confirmed QSO has no DXCC entity (DXCCID) and was not planned.",
+                           "confirmed QSOs have no DXCC entity (DXCCID) and were not "
+                           "planned."));
 
     // A LoTW confirmation first (no card to send), then the earliest QSO; a QSO without a time
     // last.
@@ -264,11 +268,12 @@ void SubmitPlan::LogPlan()
     if (suggestions.empty())
         summary = "Nothing to submit: every confirmed QSO is credited or fills no new slot.";
     else
-        summary = QByteArray::number(chosenQsos) + " QSOs confirmed but not credited would add " +
-                  QByteArray::number(qsizetype(suggestions.size())) +
-                  " credits: " + QByteArray::number(entities) + " new entities, " +
-                  QByteArray::number(bands) + " band slots, " + QByteArray::number(modes) +
-                  " mode slots, " + QByteArray::number(challenge) + " Challenge slots.";
+        summary = Counted(chosenQsos, "QSO", "QSOs") + " confirmed but not credited would add " +
+                  Counted(qsizetype(suggestions.size()), "credit", "credits") + ": " +
+                  Counted(entities, "new entity", "new entities") + ", " +
+                  Counted(bands, "band slot", "band slots") + ", " +
+                  Counted(modes, "mode slot", "mode slots") + ", " +
+                  Counted(challenge, "Challenge slot", "Challenge slots") + ".";
     report.Log("\r" + summary);
 }
 
@@ -294,7 +299,7 @@ void SubmitPlan::PlanSubmissions(const QString& creditFile, const QString& logbo
     chosenQsos = 0;
     summary.clear();
     report.Begin();
-    report.Log("Looking for confirmed QSOs of the DxKeeper database that would add credits...\r\r");
+    report.Log("Looking for confirmed QSOs of the DXKeeper database that would add credits...\r\r");
     QByteArrayList lines; // read first: a credit file that cannot be read leaves the logbook
     LoadAdifLines(lines, creditFile);
 
@@ -309,8 +314,10 @@ void SubmitPlan::PlanSubmissions(const QString& creditFile, const QString& logbo
     if (aborted)
         return;
     if (const std::size_t unread = run.logbook->UnreadableRows().size(); unread > 0)
-        report.Log("wrn: " + QByteArray::number(qsizetype(unread)) +
-                   " QSOs of the logbook could not be read and were not compared.");
+        report.Log("wrn: " + Counted(qsizetype(unread),
+                                     "QSO of the logbook could not be read and was not compared.",
+                                     "QSOs of the logbook could not be read and were not "
+                                     "compared."));
     Suggest(run);
     run.logbook.reset(); // the lock goes before the file is written
     LogPlan();

@@ -21,9 +21,20 @@
 #include <QDir>
 #include <QFile>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 constexpr std::size_t NearestShown = 3;
+
+// Said after all else when the credit file holds no ADIF record: likely another file was given.
+std::string NoCreditRecord(const QString& creditFile)
+{
+    return QStringLiteral("No credit record in %1: is it the credit file that Download writes?")
+        .arg(QDir::toNativeSeparators(creditFile))
+        .toStdString();
+}
 
 } // namespace
 
@@ -218,10 +229,13 @@ void CreditReconciliation::LogMarks()
     if (marks.MarkedNow > 0)
         report.Log(Counted(marks.MarkedNow, "QSO was", "QSOs were") + " marked now; " +
                    Counted(marks.ConfirmedAlready, "was", "were") + " confirmed already.");
-    else if (marks.ConfirmedAlready > 0)
-        report.Log("Nothing was changed: every matched QSO was already confirmed.");
+    else if (marks.ConfirmedAlready == 1)
+        report.Log("The matched QSO was confirmed already; the logbook was left as it was.");
+    else if (marks.ConfirmedAlready > 1)
+        report.Log("All " + QByteArray::number(marks.ConfirmedAlready) +
+                   " matched QSOs were confirmed already; the logbook was left as it was.");
     else
-        report.Log("Nothing was changed: no credit matched a QSO.");
+        report.Log("No credit matched a QSO; the logbook was left as it was.");
 }
 
 void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QString& logbookPath,
@@ -236,6 +250,7 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
     qint32 warnings = 0;
 
     LoadAdifLines(*AdifLines, creditFile);
+    const bool noCreditRecord = HoldsNoCreditRecord(*AdifLines);
 
     const std::unique_ptr<ILogbook> logbook = OpenLogbook(logbookPath, CheckOnly);
     if (!logbook) {
@@ -264,7 +279,13 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
             // The error that ended the run is the one to report.
         }
         LogBackup();
-        throw;
+        if (!noCreditRecord)
+            throw;
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            throw std::runtime_error(e.what() + ('\n' + NoCreditRecord(creditFile)));
+        }
     }
     logbook->Flush();
     SaveDroppedLinks();
@@ -288,4 +309,6 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
     if (writeReport)
         WriteReport(creditFile);
     run.reset();
+    if (noCreditRecord)
+        throw std::runtime_error(NoCreditRecord(creditFile));
 }

@@ -25,7 +25,9 @@ public:
                                   std::unique_ptr<ILogbookEngine> engine = nullptr);
     ~CreditReconciliation();
 
-    // Errors (a credit file or logbook that cannot be read, a bad credit line) are raised.
+    // Errors (a credit file or logbook that cannot be read, a bad credit line) are raised. A
+    // credit file without any ADIF record (see HoldsNoCreditRecord) raises an error naming it
+    // once the run has ended, after its summary, or as a second line of the error that ended it.
     void ReconcileLogbook(const QString& creditFile, const QString& logbookPath, bool CheckOnly);
 
     // Whether a run writes the report of the credits that need a look (see MismatchReport);

@@ -29,11 +29,14 @@ QByteArray CreditRecordAt(const QString& creditFile, qsizetype line)
     QByteArrayList lines;
     LoadAdifLines(lines, creditFile);
     // The reconciliation never reads the first line, the header.
-    if (line < 2 || line > lines.size())
-        Refuse(QStringLiteral("Line %1 of the credit file is no credit: the credits are on lines "
-                              "2 to %2.")
-                   .arg(line)
-                   .arg(lines.size()));
+    if (line < 2 || line > lines.size()) {
+        const QString where =
+            lines.size() < 2 ? QStringLiteral("the file holds no credit")
+            : lines.size() == 2
+                ? QStringLiteral("the one credit is on line 2")
+                : QStringLiteral("the credits are on lines 2 to %1").arg(lines.size());
+        Refuse(QStringLiteral("Line %1 of the credit file is no credit: %2.").arg(line).arg(where));
+    }
     const QByteArray& record = lines.at(line - 1);
     try {
         TQsl qsl;

@@ -1,5 +1,6 @@
 #include "settings/FileTest.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 bool FileExists(const QString& path)
@@ -8,4 +9,11 @@ bool FileExists(const QString& path)
         return false;
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
+}
+
+QString FolderNotFile(const QString& path, const QString& kind)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return {};
+    return QStringLiteral("%1 is a folder, not a %2").arg(QDir::toNativeSeparators(path), kind);
 }

@@ -1,5 +1,7 @@
 #include "settings/SecretStore.h"
 
+#include "settings/SessionBus.h"
+
 #include <functional>
 #include <memory>
 
@@ -39,6 +41,8 @@ std::shared_ptr<JobResult> StartJob(QKeychain::Job* job,
 
 SecretStore::Status SecretStore::Read(QString& password) const
 {
+    if (!SessionBus::Present()) // the Secret Service is reached only through the session bus
+        return Status::Unavailable;
     auto* job = new QKeychain::ReadPasswordJob(ServiceName);
     job->setKey(Key());
     const std::shared_ptr<JobResult> result = StartJob(job, [](QKeychain::Job* done) {
@@ -60,6 +64,8 @@ SecretStore::Status SecretStore::Read(QString& password) const
 std::shared_ptr<const SecretStore::WriteAnswer>
 SecretStore::StartWrite(const QString& password) const
 {
+    if (!SessionBus::Present())
+        return std::make_shared<const WriteAnswer>(WriteAnswer{true, false});
     auto* job = new QKeychain::WritePasswordJob(ServiceName);
     job->setKey(Key());
     job->setTextData(password);

@@ -225,6 +225,85 @@ private slots:
         QCOMPARE(seen, states);
     }
 
+    // A folder in a path field is named as the reason Verify and Write stay disabled, in the
+    // field's tooltip; the field's own hint (the panel's, or none) comes back with a file.
+    void folderNamedAsReason_data()
+    {
+        QTest::addColumn<bool>("creditFolder");
+        QTest::addColumn<bool>("logbookFolder");
+        QTest::newRow("logbook is a folder") << false << true;
+        QTest::newRow("credit file is a folder") << true << false;
+        QTest::newRow("both are folders") << true << true;
+    }
+
+    void folderNamedAsReason()
+    {
+        QFETCH(bool, creditFolder);
+        QFETCH(bool, logbookFolder);
+        auto form = MakeForm();
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder.adi")));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder.mdb")));
+        const QString folderAdi = dir->filePath(QStringLiteral("folder.adi"));
+        const QString folderMdb = dir->filePath(QStringLiteral("folder.mdb"));
+        CreditFileEdit(*form)->setText(creditFolder ? folderAdi : MakeFile("credits.adi"));
+        LogbookEdit(*form)->setText(logbookFolder ? folderMdb : MakeFile("log.mdb"));
+        form->ApplyEnablingRules();
+        QVERIFY(!VerifyButton(*form)->isEnabled());
+        QCOMPARE(CreditFileEdit(*form)->toolTip(),
+                 creditFolder
+                     ? QDir::toNativeSeparators(folderAdi) + " is a folder, not a credit file"
+                     : QStringLiteral("Abort download"));
+        QCOMPARE(LogbookEdit(*form)->toolTip(),
+                 logbookFolder
+                     ? QDir::toNativeSeparators(folderMdb) + " is a folder, not a logbook file"
+                     : QString());
+
+        CreditFileEdit(*form)->setText(MakeFile("credits.adi"));
+        LogbookEdit(*form)->setText(MakeFile("log.mdb"));
+        form->ApplyEnablingRules();
+        QVERIFY(VerifyButton(*form)->isEnabled());
+        QCOMPARE(CreditFileEdit(*form)->toolTip(), QStringLiteral("Abort download"));
+        QCOMPARE(LogbookEdit(*form)->toolTip(), QString());
+    }
+
+    // Verify of a credit file without any ADIF record: the error box and the log's last lines
+    // ask whether it is the right file, after the summary or the error that ended the run.
+    void noCreditRecord_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("before"); // the log's line before the question
+        QTest::newRow("empty file") << QByteArray()
+                                    << "0 ADIF lines processed, 0 QSO's verified, 0 errors, 0 "
+                                       "warnings.";
+        QTest::newRow("two lines of text")
+            << QByteArray("hello\r\nworld\r\n") << "Range check error";
+    }
+
+    void noCreditRecord()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, before);
+        QFile credits(dir->filePath(QStringLiteral("credits.adi")));
+        QVERIFY(credits.open(QIODevice::WriteOnly));
+        credits.write(content);
+        credits.close();
+        const QString logbook = dir->filePath(QStringLiteral("log.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(DXCC_FIXTURES_DIR "/small-v2000.mdb"), logbook));
+        QFile(logbook).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        auto form = MakeForm();
+        CreditFileEdit(*form)->setText(credits.fileName());
+        LogbookEdit(*form)->setText(logbook);
+        form->ApplyEnablingRules();
+        VerifyButton(*form)->click();
+        const QString question = "No credit record in " +
+                                 QDir::toNativeSeparators(credits.fileName()) +
+                                 ": is it the credit file that Download writes?";
+        QCOMPARE(errors,
+                 QStringList{before == "Range check error" ? before + '\n' + question : question});
+        const QStringList lines = form->LogLines();
+        QCOMPARE(lines.mid(lines.size() - 2), (QStringList{before, question}));
+    }
+
     void rulesFollowIdlePasses()
     {
         auto form = MakeForm();

@@ -66,6 +66,33 @@ private slots:
         QCOMPARE(PasswordEdit(*form)->text(), QString());
         QCOMPARE(errors, QStringList());
     }
+
+    // No bus is started for the secret storage, not even where a display is named (D-Bus's
+    // autolaunch through dbus-launch, here a stand-in that notes each call).
+    void noBusLaunched()
+    {
+        QVERIFY(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+        QFile launcher(dir.filePath(QStringLiteral("dbus-launch")));
+        QVERIFY(launcher.open(QIODevice::WriteOnly));
+        launcher.write("#!/bin/sh\necho \"$@\" >>\"$(dirname \"$0\")/launched\"\nexit 1\n");
+        launcher.close();
+        QVERIFY(launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+        qputenv("DISPLAY", ":97");
+        SetIni("[Settings]\nCall=N0CALL\n");
+        {
+            auto form = MakeForm();
+            QVERIFY(form->LogLines().contains(QStringLiteral(
+                "The password will not be remembered: no secure storage is available.")));
+            PasswordEdit(*form)->setText(QStringLiteral("typed"));
+        }
+        qputenv("PATH", path);
+        qunsetenv("DISPLAY");
+        QVERIFY2(!QFile::exists(dir.filePath(QStringLiteral("launched"))),
+                 "dbus-launch was asked for a bus");
+        QCOMPARE(errors, QStringList());
+    }
 };
 
 QTEST_MAIN(TestMainFormNoKeyring)

@@ -212,6 +212,23 @@ private slots:
         QVERIFY(!run.out.contains("other~pw"));
     }
 
+    // Where standard output and standard error are one (a terminal, "2>&1"), the failed login
+    // shows once: the log line says it. Apart, standard error has it too (above).
+    void wrongPasswordShownOnce()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        const QString ini = Settings({"Call=K2XYZ", "AdifFile=" + Path("credits.adi"),
+                                      "LotwBaseAddress=" + server.BaseAddress()});
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        Start(process, {"download", "--settings", ini, "--password-stdin"}, "wrong\n");
+        const Result run = Finish(process);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.OutLines(), (QStringList{"Logging in to LotW...",
+                                              "  Login failed: Username/password incorrect"}));
+    }
+
     // Which DXCC account a download reads: --account over the settings' DxccAccount over 1. A
     // DxccAccount that is no account number ends the run before anything is sent.
     void dxccAccounts_data()
@@ -509,6 +526,19 @@ private slots:
         QTest::newRow("logbook not found")
             << QStringList{"write", "--settings", "%D/cli.ini", "--logbook", "%D/none.mdb"} << 1
             << "Logbook not found: %D/none.mdb\n";
+        QTest::newRow("credit file is a folder")
+            << QStringList{"verify", "--settings", "%D/cli.ini", "--credit-file", "%D/folder.ini"}
+            << 1 << "%D/folder.ini is a folder, not a credit file\n";
+        QTest::newRow("logbook is a folder")
+            << QStringList{"write", "--settings", "%D/cli.ini", "--logbook", "%D/folder.ini"} << 1
+            << "%D/folder.ini is a folder, not a logbook file\n";
+        QTest::newRow("plan: logbook is a folder")
+            << QStringList{"plan", "--settings", "%D/cli.ini", "--logbook", "%D/folder.ini"} << 1
+            << "%D/folder.ini is a folder, not a logbook file\n";
+        QTest::newRow("link: logbook is a folder")
+            << QStringList{"link",       "2",         "16",           "--settings",
+                           "%D/cli.ini", "--logbook", "%D/folder.ini"}
+            << 1 << "%D/folder.ini is a folder, not a logbook file\n";
         QTest::newRow("plan: logbook not found")
             << QStringList{"plan", "--settings", "%D/cli.ini", "--logbook", "%D/none.mdb"} << 1
             << "Logbook not found: %D/none.mdb\n";
@@ -557,6 +587,65 @@ private slots:
         QCOMPARE(Bytes(ini), settingsBefore);
     }
 
+    // A credit file without any ADIF record: the run's own lines and error as for any file, then
+    // the line that asks whether it is the right file, and exit status 1.
+    void noCreditRecord_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("lastOut"); // the summary; none after an error
+        QTest::addColumn<QString>("err");     // %F: the credit file
+        QTest::addColumn<int>("status");
+        const QString none = QStringLiteral("0 ADIF lines processed, 0 QSO's verified, 0 errors, "
+                                            "0 warnings.");
+        const QString question =
+            QStringLiteral("No credit record in %F: is it the credit file that Download writes?\n");
+        QTest::newRow("empty file") << "verify" << QByteArray() << none << question << 1;
+        QTest::newRow("one line of text")
+            << "verify" << QByteArray("Dear OM, thanks for the QSO\r\n") << none << question << 1;
+        QTest::newRow("two lines of text, Write")
+            << "write" << QByteArray("hello\r\nworld\r\n") << QString()
+            << "Range check error\n" + question << 1;
+        QTest::newRow("two long lines of text")
+            << "verify" << QByteArray("Dear OM,\r\nthanks for the QSO\r\n") << QString()
+            << "Range check error\n" + question << 1;
+        QTest::newRow("the header alone: a download without credits")
+            << "verify" << QByteArray("<EOH>\r\n") << none << QString() << 0;
+        QTest::newRow("a record in lower case")
+            << "verify"
+            << QByteArray("<EOH>\r\n<call:4>W1AW<qso_date:8>20230115<band:3>20M<mode:3>SSB"
+                          "<dxcc:3>291<lotw_qsl_rcvd:1>V<eor>\r\n")
+            << "1 ADIF lines processed, 1 QSO's verified, 0 errors, 0 warnings." << QString() << 0;
+    }
+
+    void noCreditRecord()
+    {
+        QFETCH(QString, job);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, lastOut);
+        QFETCH(QString, err);
+        QFETCH(int, status);
+        const QString credits = Path("credits.adi");
+        QFile file(credits);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const QString logbook = LogbookCopy("log.mdb");
+        const QByteArray before = Bytes(logbook);
+        const Result run =
+            Run({job, "--settings", Settings({"AdifFile=" + credits, "LogbookFile=" + logbook})});
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QString(err).replace("%F", QDir::toNativeSeparators(credits)));
+        QCOMPARE(run.status, status);
+        const QStringList out = run.OutLines();
+        QCOMPARE(out.value(0),
+                 job == "write"
+                     ? QStringLiteral("Writing credit data to the DxKeeper database...")
+                     : QStringLiteral("Comparing credit data to the DxKeeper database..."));
+        QCOMPARE(out.value(out.size() - 1), lastOut);
+        QCOMPARE(Bytes(logbook), before);
+    }
+
     // plan: the log of the plan, its summary and file, exit status 0 also with nothing to submit.
     void plan()
     {
@@ -571,7 +660,7 @@ private slots:
         QCOMPARE(run.err, QByteArray());
         const QStringList lines = run.OutLines();
         QCOMPARE(lines.mid(0, 4),
-                 (QStringList{"Looking for confirmed QSOs of the DxKeeper database that would add "
+                 (QStringList{"Looking for confirmed QSOs of the DXKeeper database that would add "
                               "credits...",
                               "", "",
                               "wrn: 2 confirmed QSOs have no DXCC entity (DXCCID) and were not "
@@ -799,8 +888,8 @@ private slots:
         QCOMPARE(run.status, 3);
         const QStringList lines = run.OutLines();
         QCOMPARE(lines.mid(lines.size() - 2),
-                 QStringList({"Done", "0 credit lists and 1 detail pages could not be read; run "
-                                      "Download again to fetch them."}));
+                 QStringList({"Done", "0 credit lists and 1 detail page could not be read; run "
+                                      "Download again to fetch it."}));
         QCOMPARE(Bytes(Path("credits.adi")).count("<EOR>"), 6);
         QVERIFY(Run({"--help"}).out.contains("3 when a download ran to its end"));
     }

@@ -183,19 +183,19 @@ private slots:
                    ListTexts({{"DXCC-M",
                                {"  Error:     Page download failed",
                                 "    Reason: HTTP 500 Internal Server Error"}}}) +
-                   QByteArrayList{FoundText(7)} + DetailTexts() + QByteArrayList{"1 credit lists and 0 detail pages could not be read; run Download again to fetch them."}
+                   QByteArrayList{FoundText(7)} + DetailTexts() + QByteArrayList{"1 credit list and 0 detail pages could not be read; run Download again to fetch it."}
             << CreditFileWithout({}) << 7 << 25;
         QTest::newRow("credit list without the credits table")
             << QStringList{"--no-table", "DXCC-SAT"} << QStringList() << "K1ABC" << Password
             << loggedIn + ListTexts({{"DXCC-SAT", {"  Error:     Page download failed"}}}) +
                    QByteArrayList{FoundText(6)} + DetailTexts({{"XE1ZZZ", {}}}) +
-                   QByteArrayList{"1 credit lists and 0 detail pages could not be read; run Download again to fetch them."}
+                   QByteArrayList{"1 credit list and 0 detail pages could not be read; run Download again to fetch it."}
             << CreditFileWithout({"XE1ZZZ"}) << 6 << 24;
         QTest::newRow("credit list naming the table without the element")
             << QStringList{"--bad-table", "DXCC-CHAL"} << QStringList() << "K1ABC" << Password
             << loggedIn + ListTexts({{"DXCC-CHAL", {"  Error:     Page download failed"}}}) +
                    QByteArrayList{FoundText(6)} + DetailTexts({{"ZS1ZZZ", {}}}) +
-                   QByteArrayList{"1 credit lists and 0 detail pages could not be read; run Download again to fetch them."}
+                   QByteArrayList{"1 credit list and 0 detail pages could not be read; run Download again to fetch it."}
             << CreditFileWithout({"ZS1ZZZ"}) << 6 << 24;
         QTest::newRow("server error on a detail page")
             << QStringList{"--fail-500", "qso=205"} << QStringList() << "K1ABC" << Password
@@ -203,20 +203,20 @@ private slots:
                    DetailTexts({{"G4'XYZ",
                                  {pageFailed + "qsodetail?qso=205",
                                   "    Reason: HTTP 500 Internal Server Error"}}}) +
-                   QByteArrayList{"0 credit lists and 1 detail pages could not be read; run Download again to fetch them."}
+                   QByteArrayList{"0 credit lists and 1 detail page could not be read; run Download again to fetch it."}
             << CreditFileWithout({"G4'XYZ"}) << 7 << 25;
         QTest::newRow("detail page without its heading row")
             << QStringList{"--no-heading", "qso=33"} << QStringList() << "K1ABC" << Password
             << loggedIn + ListTexts() + QByteArrayList{FoundText(7)} +
                    DetailTexts({{"SP9XYZ", {pageFailed + "qsodetail?qso=33"}}}) +
-                   QByteArrayList{"0 credit lists and 1 detail pages could not be read; run Download again to fetch them."}
+                   QByteArrayList{"0 credit lists and 1 detail page could not be read; run Download again to fetch it."}
             << CreditFileWithout({"SP9XYZ"}) << 7 << 25;
         // The log names the link, not the login form that the redirect led to.
         QTest::newRow("detail page redirected to the login form")
             << QStringList{"--redirect", "QSO=88"} << QStringList() << "K1ABC" << Password
             << loggedIn + ListTexts() + QByteArrayList{FoundText(7)} +
                    DetailTexts({{"ZS1ZZZ", {pageFailed + "QSODetail?QSO=88"}}}) +
-                   QByteArrayList{"0 credit lists and 1 detail pages could not be read; run Download again to fetch them."}
+                   QByteArrayList{"0 credit lists and 1 detail page could not be read; run Download again to fetch it."}
             << CreditFileWithout({"ZS1ZZZ"}) << 7 << 26;
         QTest::newRow("detail page timed out")
             << QStringList{"--slow-page", "qso=4100", "3"} << slowTimeout << "K1ABC" << Password
@@ -224,7 +224,7 @@ private slots:
                    DetailTexts(
                        {{"PY2AAA",
                          {pageFailed + "qsodetail?qso=4100", "    Reason: connection timed out"}}}) +
-                   QByteArrayList{"0 credit lists and 1 detail pages could not be read; run Download again to fetch them."}
+                   QByteArrayList{"0 credit lists and 1 detail page could not be read; run Download again to fetch it."}
             << CreditFileWithout({"PY2AAA"}) << 7 << 26;
     }
 

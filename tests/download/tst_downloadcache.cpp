@@ -114,7 +114,7 @@ private slots:
         const QByteArray failed = "  Error:    Page download failed. URL: %BASE%" + all[1];
         QTest::newRow("a failed page is not kept")
             << QStringList{"--fail-500", "qso=205"} << "" << false
-            << QByteArray("6 of them were read before; 1 detail pages to load.")
+            << QByteArray("6 of them were read before; 1 detail page to load.")
             << QByteArrayList{all[1]}
             << PageLines{{all[1], {failed, "    Reason: HTTP 500 Internal Server Error"}}};
         QTest::newRow("damaged cache")
@@ -176,8 +176,8 @@ private slots:
         QStringList expected = LogOf(note, loaded, pageLines);
         expected.replaceInStrings("%BASE%", server.BaseAddress());
         if (!serverArguments.isEmpty()) // the one page the server fails
-            expected << "0 credit lists and 1 detail pages could not be read; run Download again "
-                        "to fetch them.";
+            expected << "0 credit lists and 1 detail page could not be read; run Download again "
+                        "to fetch it.";
         QCOMPARE(run.LogLines(), expected);
         const QByteArrayList requests = server.Requests().mid(firstRequests);
         QCOMPARE(requests.size(), 1 + 17 + loaded.size()); // login, lists, detail pages
@@ -272,10 +272,10 @@ private slots:
         // Its credit is kept, so it is not missing from the file.
         QCOMPARE(lines.mid(lines.indexOf("Saving ADIF...")),
                  QStringList({"Saving ADIF...", "No credit is new since the last download.", "Done",
-                              "0 credit lists and 1 detail pages could not be read; run Download "
-                              "again to fetch them."}));
-        QCOMPARE(lines.last(), QStringLiteral("0 credit lists and 1 detail pages could not be "
-                                              "read; run Download again to fetch them."));
+                              "0 credit lists and 1 detail page could not be read; run Download "
+                              "again to fetch it."}));
+        QCOMPARE(lines.last(), QStringLiteral("0 credit lists and 1 detail page could not be "
+                                              "read; run Download again to fetch it."));
         QCOMPARE(run.CreditFile(), FullCreditFile());
         QCOMPARE(run.Job().FailedPages(), 1);
     }

@@ -225,7 +225,10 @@ private slots:
         QCOMPARE(run.Job().FailedLists(), failedLists);
         QCOMPARE(run.Job().FailedPages(), failedPages);
         if (failedLists + failedPages > 0)
-            QVERIFY2(log.last().endsWith("could not be read; run Download again to fetch them."),
+            QVERIFY2(log.last().endsWith(failedLists + failedPages == 1
+                                             ? "could not be read; run Download again to fetch it."
+                                             : "could not be read; run Download again to fetch "
+                                               "them."),
                      qPrintable(shown));
         if (mostGrowthMiB > 0 && PeakMemoryTells)
             QVERIFY2(growthKiB < mostGrowthMiB * 1024,

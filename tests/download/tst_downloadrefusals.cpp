@@ -107,8 +107,8 @@ private slots:
         QCOMPARE(run.Errors, QStringList());
         QStringList expected = LogWith(pageLines);
         if (!inFile)
-            expected << "0 credit lists and 1 detail pages could not be read; run Download again "
-                        "to fetch them.";
+            expected << "0 credit lists and 1 detail page could not be read; run Download again "
+                        "to fetch it.";
         expected.replaceInStrings("%URL%", server.BaseAddress() + Refused);
         QCOMPARE(run.LogLines(), expected);
         QCOMPARE(run.CreditFile(), CreditFile(inFile));
@@ -192,8 +192,8 @@ private slots:
                               "  Error:    Page download failed. URL: " + url,
                               "    Reason: HTTP 503 Service Unavailable", "", "Saving ADIF...",
                               "Done",
-                              "0 credit lists and 1 detail pages could not be read; run Download "
-                              "again to fetch them."}));
+                              "0 credit lists and 1 detail page could not be read; run Download "
+                              "again to fetch it."}));
         QCOMPARE(run.CreditFile().count("<EOR>"), 2);
         QCOMPARE(Count(server.Requests(), Refused), 1);
     }

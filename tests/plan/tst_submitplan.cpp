@@ -114,6 +114,8 @@ private slots:
     void linkByHandCounts();
     void nothingToSubmit();
     void entityZeroAndAdifNames();
+    void summaryWords_data();
+    void summaryWords();
     void unreadableRow();
     void errors();
 
@@ -163,7 +165,7 @@ void TestSubmitPlan::plan()
 
     QStringList lines = report.Lines();
     QCOMPARE(lines.mid(0, 3),
-             (QStringList{QStringLiteral("Looking for confirmed QSOs of the DxKeeper database that "
+             (QStringList{QStringLiteral("Looking for confirmed QSOs of the DXKeeper database that "
                                          "would add credits..."),
                           QString(), QString()}));
     QVERIFY2(lines.value(3).startsWith(
@@ -206,6 +208,41 @@ void TestSubmitPlan::linkByHandCounts()
              (QStringList{QStringLiteral("DXCC-M 1 "), QStringLiteral("DXCC-PH 1 Phone"),
                           QStringLiteral("DXCC-20 1 20M"), QStringLiteral("DXCC-CHAL 1 20M")}));
     QCOMPARE(plan.Suggestions().size(), size_t(21));
+}
+
+// The warning and the summary in the words of their counts, for the credits the sample server
+// gives (what the demo downloads; the demo's logbook is this fixture) and those of the plan
+// window's screenshot.
+void TestSubmitPlan::summaryWords_data()
+{
+    QTest::addColumn<QString>("creditFile");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("summary");
+    const QString one =
+        QStringLiteral("wrn: 1 confirmed QSO has no DXCC entity (DXCCID) and was not planned.");
+    QTest::newRow("the demo's download")
+        << "sample-credits.adi" << one
+        << "2 QSOs confirmed but not credited would add 6 credits: 1 new entity, 2 band slots, "
+           "1 mode slot, 1 Challenge slot.";
+    QTest::newRow("the plan window's screenshot")
+        << "credits-K1ABC.adi" << one
+        << "7 QSOs confirmed but not credited would add 21 credits: 4 new entities, 6 band "
+           "slots, 5 mode slots, 5 Challenge slots.";
+}
+
+void TestSubmitPlan::summaryWords()
+{
+    QFETCH(QString, creditFile);
+    QFETCH(QString, warning);
+    QFETCH(QString, summary);
+    QTemporaryDir here;
+    const QString file = here.filePath(creditFile);
+    QVERIFY(QFile::copy(QStringLiteral(DXCC_TEST_DATA "/download/") + creditFile, file));
+    RecordingReport report;
+    SubmitPlan plan(report);
+    plan.PlanSubmissions(file, logbook);
+    QVERIFY(report.Lines().contains(warning));
+    QCOMPARE(plan.Summary(), summary.toLatin1());
 }
 
 // Credits that fill every slot the confirmed QSOs would: nothing to submit, and a plan file of
@@ -281,7 +318,7 @@ void TestSubmitPlan::unreadableRow()
     SubmitPlan plan(report);
     plan.PlanSubmissions(credits, damaged);
     QVERIFY(report.Lines().contains(
-        QStringLiteral("wrn: 1 QSOs of the logbook could not be read and were not compared.")));
+        QStringLiteral("wrn: 1 QSO of the logbook could not be read and was not compared.")));
     for (const PlanSuggestion& s : plan.Suggestions())
         QVERIFY(s.Chosen.Number != 23);
     QCOMPARE(plan.Suggestions().size(), size_t(13)); // 17 less M, PH, 2 m and SAT of entity 29

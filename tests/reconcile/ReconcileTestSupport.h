@@ -53,7 +53,7 @@ inline QString RunReconciliation(CreditReconciliation& job, const QString& credi
 inline bool IsWriteTally(const QString& line)
 {
     return line.startsWith(QStringLiteral("Backup: ")) ||
-           line.startsWith(QStringLiteral("Nothing was changed: ")) ||
+           line.endsWith(QStringLiteral("; the logbook was left as it was.")) ||
            line.contains(QStringLiteral(" marked now; "));
 }
 

@@ -8,6 +8,7 @@
 
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/LinksFile.h"
+#include "reconcile/ManualLink.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,42 @@ class TestHandLinks : public QObject
     QStringList Findings() const { return FindingLines(report->Lines()); }
 
 private slots:
+    // A line number that is no credit: the error names where the credits are, in the words of
+    // their number.
+    void noCreditAtLine_data()
+    {
+        QTest::addColumn<int>("credits");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the header alone")
+            << 0 << 2 << "Line 2 of the credit file is no credit: the file holds no credit.";
+        QTest::newRow("one credit") << 1 << 3
+                                    << "Line 3 of the credit file is no credit: the one credit "
+                                       "is on line 2.";
+        QTest::newRow("two credits, the header")
+            << 2 << 1 << "Line 1 of the credit file is no credit: the credits are on lines 2 to 3.";
+    }
+
+    void noCreditAtLine()
+    {
+        QFETCH(int, credits);
+        QFETCH(int, line);
+        QFETCH(QString, error);
+        const QByteArray credit = Credit("DL1ABC", "20210704", "060700", "40m", "CW", false);
+        QByteArrayList lines;
+        for (int i = 0; i < credits; ++i)
+            lines << credit;
+        WriteBytes(creditFile,
+                   "<EOH>\r\n" + (lines.isEmpty() ? QByteArray() : lines.join("\r\n") + "\r\n"));
+        QString seen;
+        try {
+            CreditRecordAt(creditFile, line);
+        } catch (const std::exception& e) {
+            seen = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(seen, error);
+    }
+
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();

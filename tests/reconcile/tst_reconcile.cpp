@@ -65,20 +65,26 @@ private slots:
     void emptyFiles_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("header only") << QByteArray("<EOH>\r\n");
-        QTest::newRow("empty file") << QByteArray();
+        QTest::addColumn<bool>("noRecord"); // an error after the summary asks for the right file
+        QTest::newRow("header only") << QByteArray("<EOH>\r\n") << false;
+        QTest::newRow("empty file") << QByteArray() << true;
         QTest::newRow("line 0 never read")
-            << Credit("K9ZZZ", "20230101", "", "20m", "SSB", false) + "\r\n";
+            << Credit("K9ZZZ", "20230101", "", "20m", "SSB", false) + "\r\n"
+            << false;
     }
 
     void emptyFiles()
     {
         QFETCH(QByteArray, content);
+        QFETCH(bool, noRecord);
         QFile file(creditFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        QCOMPARE(Run(true), QString());
+        QCOMPARE(Run(true), noRecord
+                                ? "No credit record in " + QDir::toNativeSeparators(creditFile) +
+                                      ": is it the credit file that Download writes?"
+                                : QString());
         QCOMPARE(report->Lines(),
                  QStringList({"Comparing credit data to the DxKeeper database...", "", "", "",
                               "0 ADIF lines processed, 0 QSO's verified, 0 errors, 0 warnings."}));
@@ -204,7 +210,8 @@ private slots:
         // confirmed and changes nothing.
         const QStringList tallies = {
             QStringLiteral("7 QSOs were marked now; 1 was confirmed already."),
-            QStringLiteral("Nothing was changed: every matched QSO was already confirmed.")};
+            QStringLiteral(
+                "All 8 matched QSOs were confirmed already; the logbook was left as it was.")};
         for (int run = 0; run < 2; ++run) {
             QCOMPARE(Run(false), QString());
             const QStringList lines = report->Lines();

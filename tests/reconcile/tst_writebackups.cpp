@@ -128,9 +128,10 @@ private slots:
             << "1 QSO was marked now; 0 were confirmed already." << true;
         QTest::newRow("every match confirmed already")
             << QByteArrayList{Confirmed, Confirmed}
-            << "Nothing was changed: every matched QSO was already confirmed." << false;
+            << "The matched QSO was confirmed already; the logbook was left as it was." << false;
         QTest::newRow("no match") << QByteArrayList{NotInLog}
-                                  << "Nothing was changed: no credit matched a QSO." << false;
+                                  << "No credit matched a QSO; the logbook was left as it was."
+                                  << false;
     }
 
     void tally()
