@@ -19,6 +19,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,7 @@ const char* const WindowCaption = "Download DXCC Credits from LotW ";
 const char* const PanelHint = "Abort download";
 constexpr int PaintIntervalMs = 50;
 constexpr int DesignWidth = 670; // the window's width as laid out
+constexpr int MaxFocusSteps = 100; // more than the window has controls
 
 QIcon TwoStateIcon(const QString& normal, const QString& disabled = {})
 {
@@ -138,6 +140,9 @@ TMainForm::TMainForm(const QString& programPath,
             QMessageBox::critical(isVisible() ? this : nullptr, QCoreApplication::applicationName(),
                                   message);
         };
+    AskForFile = [this](PathField field, const QString& current) {
+        return AskWithDialog(this, field, current);
+    };
     BuildControls();
     // Painting the log pane and the bar for each page costs more than the page; twenty paints
     // a second look the same.
@@ -269,15 +274,21 @@ void TMainForm::BuildControls()
     layout->addWidget(logView, 1);
     layout->addWidget(progressBar);
 
-    setTabOrder(userEdit, dxccAccountEdit);
-    setTabOrder(dxccAccountEdit, passwordEdit);
+    // The account field is the panel's own addition: it comes after the panel's buttons.
+    setTabOrder(userEdit, passwordEdit);
     setTabOrder(passwordEdit, creditFileEdit);
     setTabOrder(creditFileEdit, downloadButton);
     setTabOrder(downloadButton, abortButton);
-    setTabOrder(abortButton, logbookEdit);
+    setTabOrder(abortButton, dxccAccountEdit);
+    setTabOrder(dxccAccountEdit, logbookEdit);
     setTabOrder(logbookEdit, verifyButton);
     setTabOrder(verifyButton, writeButton);
     setTabOrder(writeButton, logView);
+    userLabel->setBuddy(userEdit);
+    passwordLabel->setBuddy(passwordEdit);
+    creditFileLabel->setBuddy(creditFileEdit);
+    logbookLabel->setBuddy(logbookEdit);
+    DescribeControls();
 
     connect(downloadButton, &QPushButton::clicked, this, [this] { RunDownload(); });
     connect(downloadButton, &QWidget::customContextMenuRequested, this,
@@ -289,12 +300,90 @@ void TMainForm::BuildControls()
             [this] { RunGuarded([this] { ReconcileLogbook(false); }, true); });
     connect(abortButton, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { AbortClick(); }); });
-    connect(creditFileButton, &QToolButton::clicked, this, [this] { ChooseAdifFile(); });
+    connect(creditFileButton, &QToolButton::clicked, this,
+            [this] { ChooseFile(PathField::CreditFile); });
+    connect(logbookButton, &QToolButton::clicked, this,
+            [this] { ChooseFile(PathField::Logbook); });
+    creditFileEdit->installEventFilter(this); // F4 and Alt+Down
+    logbookEdit->installEventFilter(this);
     // A changed account replaces a DxccAccount setting that could not be taken.
-    connect(dxccAccountEdit, &QSpinBox::valueChanged, this, [this] { invalidDxccAccount.clear(); });
+    connect(dxccAccountEdit, &QSpinBox::valueChanged, this, [this](int account) {
+        invalidDxccAccount.clear();
+        ShowAccountCreditFile(account);
+    });
     connect(dxccAccountEdit->findChild<QLineEdit*>(), &QLineEdit::textEdited, this,
             [this] { invalidDxccAccount.clear(); });
-    connect(logbookButton, &QToolButton::clicked, this, [this] { ChooseLogbookFile(); });
+}
+
+void TMainForm::DescribeControls()
+{
+    const QString chooserKeys = QStringLiteral(" F4 or Alt+Down opens a file chooser.");
+    const struct
+    {
+        QWidget* control;
+        QLabel* label; // whose text names the control; none: the name given
+        QString name;
+        QString description;
+    } described[] = {
+        {userEdit, userLabel, {}, QStringLiteral("Your LoTW user name.")},
+        {passwordEdit, passwordLabel, {}, QStringLiteral("Your LoTW password.")},
+        {creditFileEdit, creditFileLabel, {},
+         QStringLiteral("The ADIF file that Download writes the credits to, and that Verify and "
+                        "Write read.") +
+             chooserKeys},
+        {dxccAccountEdit, dxccAccountLabel, {},
+         QStringLiteral("Which of your DXCC accounts on LoTW to download, 1 for the first; each "
+                        "keeps a credit file of its own.")},
+        {logbookEdit, logbookLabel, {},
+         QStringLiteral("Your DXKeeper logbook, the .mdb file that Verify checks the credits "
+                        "against and Write marks them in.") +
+             chooserKeys},
+        {creditFileButton, nullptr, QStringLiteral("Choose the ADIF file"),
+         QStringLiteral("Opens a file chooser for the ADIF file; F4 in the field does the same.")},
+        {logbookButton, nullptr, QStringLiteral("Choose the logbook"),
+         QStringLiteral("Opens a file chooser for the logbook; F4 in the field does the same.")},
+        {downloadButton, nullptr, downloadButton->text(),
+         QStringLiteral("Downloads your DXCC credits from LoTW into the ADIF file. Its menu "
+                        "(the context-menu key) downloads every page again.")},
+        {abortButton, nullptr, abortButton->text(),
+         QStringLiteral("Stops the running download; the credits read so far are saved.")},
+        {verifyButton, nullptr, verifyButton->text(),
+         QStringLiteral("Checks the credits of the ADIF file against the logbook without "
+                        "changing it. Its menu (the context-menu key) opens the review and the "
+                        "plan.")},
+        {writeButton, nullptr, writeButton->text(),
+         QStringLiteral("Checks the credits against the logbook and marks every matched QSO as "
+                        "confirmed. Its menu (the context-menu key) opens the review and the "
+                        "plan.")},
+        {logView, nullptr, QStringLiteral("Log"),
+         QStringLiteral("What the last Download, Verify or Write did, line by line.")},
+        {progressBar, nullptr, QStringLiteral("Progress"),
+         QStringLiteral("How many of the detail pages of the download are read.")},
+    };
+    for (const auto& d : described) {
+        d.control->setAccessibleName(d.label ? d.label->text() : d.name);
+        d.control->setAccessibleDescription(d.description);
+        // The label says what its field is; its description is not the panel's hint either.
+        if (d.label)
+            d.label->setAccessibleDescription(d.description);
+    }
+}
+
+void TMainForm::SetEnabled(QWidget* control, bool enabled)
+{
+    if (!enabled && control->isEnabled() && focusWidget() == control) {
+        // On to the next control that Tab would reach, but as a plain move of the focus.
+        QWidget* next = control->nextInFocusChain();
+        for (int steps = 0; next != control && steps < MaxFocusSteps; ++steps) {
+            if (next->isEnabled() && next->isVisibleTo(this) &&
+                (next->focusPolicy() & Qt::TabFocus) && next->window() == this)
+                break;
+            next = next->nextInFocusChain();
+        }
+        if (next != control)
+            next->setFocus(Qt::OtherFocusReason);
+    }
+    control->setEnabled(enabled);
 }
 
 void TMainForm::RunGuarded(const std::function<void()>& handler, bool logged)
@@ -405,17 +494,17 @@ void TMainForm::ApplyEnablingRules()
 {
     if (!downloadButton || !download)
         return;
-    abortButton->setEnabled(Busy());
+    SetEnabled(abortButton, Busy());
     const bool free = !Busy() && !downloadRunning;
-    downloadButton->setEnabled(!userEdit->text().isEmpty() && !passwordEdit->text().isEmpty() &&
-                               free);
+    SetEnabled(downloadButton,
+               !userEdit->text().isEmpty() && !passwordEdit->text().isEmpty() && free);
     downloadEveryPageAction->setEnabled(downloadButton->isEnabled());
     // Called whenever the event loop is about to wait: the files are looked at only when they
     // can make a difference.
     const bool filesReady =
         free && FileExists(creditFileEdit->text()) && FileExists(logbookEdit->text());
-    verifyButton->setEnabled(filesReady);
-    writeButton->setEnabled(filesReady);
+    SetEnabled(verifyButton, filesReady);
+    SetEnabled(writeButton, filesReady);
 }
 
 void TMainForm::Log(const QByteArray& text)
@@ -454,6 +543,16 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == accountPanel || watched == logbookPanel) && event->type() == QEvent::Resize)
         PlaceRightSide();
+    if ((watched == creditFileEdit || watched == logbookEdit) && event->type() == QEvent::KeyPress) {
+        // As a combo box opens its list.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+            (key->key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
+            ChooseFile(watched == creditFileEdit ? PathField::CreditFile : PathField::Logbook);
+            return true;
+        }
+    }
     if (watched == logView->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             const auto* move = static_cast<QMouseEvent*>(event);
@@ -500,21 +599,23 @@ QStringList TMainForm::LogLines() const
     return lines;
 }
 
-void TMainForm::ChooseAdifFile()
+void TMainForm::ChooseFile(PathField field)
 {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save Credits to ADIF File"), creditFileEdit->text(),
-        QStringLiteral("ADIF files (*.adi);;All files (*)"), nullptr,
-        QFileDialog::DontConfirmOverwrite);
+    QLineEdit* edit = field == PathField::CreditFile ? creditFileEdit : logbookEdit;
+    const QString path = AskForFile(field, edit->text());
     if (!path.isEmpty())
-        creditFileEdit->setText(QDir::toNativeSeparators(path));
+        edit->setText(QDir::toNativeSeparators(path));
+    edit->setFocus(Qt::OtherFocusReason);
 }
 
-void TMainForm::ChooseLogbookFile()
+QString TMainForm::AskWithDialog(QWidget* parent, PathField field, const QString& current)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Write Credits to DX Keeper Logbook"), logbookEdit->text(),
-        QStringLiteral("Logbooks (*.mdb);;All files (*)"));
-    if (!path.isEmpty())
-        logbookEdit->setText(QDir::toNativeSeparators(path));
+    if (field == PathField::CreditFile)
+        return QFileDialog::getSaveFileName(
+            parent, QStringLiteral("Save Credits to ADIF File"), current,
+            QStringLiteral("ADIF files (*.adi);;All files (*)"), nullptr,
+            QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getOpenFileName(parent,
+                                        QStringLiteral("Write Credits to DX Keeper Logbook"),
+                                        current, QStringLiteral("Logbooks (*.mdb);;All files (*)"));
 }
