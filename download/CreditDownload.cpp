@@ -103,7 +103,7 @@ void CreditDownload::LogSameFailures(SameFailures& same)
         report.Log("  The credit " + QByteArray(same.awards.size() == 1 ? "list " : "lists ") +
                    same.awards.join(", ") + " failed the same way as " + AwardIds[0] + '.');
     same.awards.clear();
-    same.failure = "\n(logged)"; // no error text reads so: no later list is held back
+    same.open = false;
 }
 
 void CreditDownload::LogUnread()
@@ -171,19 +171,20 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
             listsComplete = false;
             ++failedLists;
             const QByteArray failure = FailureText(e);
-            if (award > 0 && failedLists == award + 1 && failure == same.failure) {
+            if (award > 0 && same.open && failure == same.failure) {
                 same.awards << AwardIds[award];
             } else {
-                LogSameFailures(same);
-                LogError("  Error: ", e);
-                if (failedLists == 1)
+                if (award == 0)
                     same.failure = failure;
+                else
+                    LogSameFailures(same);
+                LogError("  Error: ", e);
             }
         }
     }
     aborted = aborted || !busy; // the last list's load was ended by the abort
     const QByteArray found = "\r" + QByteArray::number(CreditLinks->Count()) + " credits found.";
-    if (!aborted && failedLists == int(AwardIds.size())) {
+    if (!aborted && same.open && failedLists == int(AwardIds.size())) {
         accountError = QStringLiteral("LoTW has no DXCC account %1 for this user, or it could not "
                                       "be read: no credit list was found.")
                            .arg(dxccAccount);
@@ -281,7 +282,7 @@ void CreditDownload::SaveCreditFile(const QString& creditFile)
     PreviousCreditFile::NoteWriter(creditFile, writer);
     if (before && !before->Same(writer.user, writer.dxccAccount)) {
         report.Log("The credit file held DXCC account " + QByteArray::number(before->dxccAccount) +
-                   " of " + before->user + "; it was replaced and not compared with DXCC account " +
+                   " of " + SingleLine(before->user) + "; it was replaced and not compared with DXCC account " +
                    QByteArray::number(dxccAccount) + " of " + writer.user + ".");
         older.reset();
     }

@@ -21,8 +21,9 @@ class QsoDetailList;
 //
 // What each detail page gave is kept in the account's DetailPageCache, so that a later
 // download loads only the detail pages it has not read before. When the download replaces an
-// older credit file, it logs the credits that are new since then and those that went missing,
-// and keeps the older file's lines for the review (PreviousCreditFile).
+// older credit file of the same LoTW user and DXCC account, it logs the credits that are new
+// since then and those that went missing, and keeps the older file's lines for the review
+// (PreviousCreditFile); a file of another account is replaced without a comparison.
 class CreditDownload
 {
 public:
@@ -89,6 +90,7 @@ private:
     {
         QByteArray failure; // the first list's message and reason
         QByteArrayList awards;
+        bool open = true; // until a list is read or fails another way
     };
     static QByteArray FailureText(const std::exception& error);
     // Names the lists held back, if any; no list is held back after it.

@@ -419,6 +419,23 @@ private slots:
                                 "DXCC-M."}}}) +
                    QByteArrayList{FoundText(7)}
             << false << 3;
+        QStringList allButTheLast;
+        QByteArrayList alike;
+        for (int i = 0; i + 1 < int(AwardIds.size()); ++i) {
+            allButTheLast << "--fail-500" << "aw_id=" + QString::fromLatin1(AwardIds[i]) + '&';
+            if (i > 0)
+                alike << AwardIds[i];
+        }
+        QTest::newRow("every list failing, the last another way")
+            << allButTheLast + QStringList{"--no-table", "DXCC-SAT"} << 1
+            << start(1) +
+                   ListTexts({{"DXCC-M", {failed, serverError}},
+                              {"DXCC-SAT",
+                               {"  The credit lists " + alike.join(", ") +
+                                    " failed the same way as DXCC-M.",
+                                failed}}}) +
+                   QByteArrayList{FoundText(0)}
+            << false << 17;
         QTest::newRow("a list read first: each failure has its lines")
             << QStringList{"--fail-500", "aw_id=DXCC-CW&", "--fail-500", "aw_id=DXCC-PH&"} << 1
             << start(1) +
@@ -446,8 +463,9 @@ private slots:
         QCOMPARE(run.Errors, QStringList());
         QStringList lines = run.LogLines();
         if (!accountError) { // the detail pages and the advice to run again follow
-            QVERIFY(lines.last().endsWith("run Download again to fetch them."));
-            lines = lines.mid(0, lines.indexOf("Downloading QSO data..."));
+            QVERIFY(lines.takeLast().endsWith("run Download again to fetch them."));
+            if (lines.contains("Downloading QSO data..."))
+                lines = lines.mid(0, lines.indexOf("Downloading QSO data..."));
         }
         QCOMPARE(lines, PaneLines(log));
         QCOMPARE(run.Job().AccountError().isEmpty(), !accountError);
