@@ -14,6 +14,7 @@
 #include <vector>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QAction;
 class QLineEdit;
@@ -110,6 +111,7 @@ private:
     // What a screen reader says of each control: its label's text, and a description.
     void DescribeControls();
     void ChooseFile(PathField field);
+    static bool OpensFileChooser(const QKeyEvent& key); // F4 or Alt+Down
     static QString AskWithDialog(QWidget* parent, PathField field, const QString& current);
     // Disables a control without leaving the focus to the toolkit, which would pass it on as a
     // Tab does and so select the whole text of the field it reaches.
