@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <stdexcept>
@@ -33,6 +35,8 @@ struct PacedPainting
 
 void TMainForm::RunDownload(bool everyPage)
 {
+    // Where the focus goes back to when the download has returned.
+    const QPointer<QWidget> focusBefore = focusWidget();
     downloadRunning = true;
     RunGuarded([this, everyPage] {
         if (!invalidDxccAccount.isEmpty())
@@ -54,6 +58,11 @@ void TMainForm::RunDownload(bool everyPage)
     });
     downloadRunning = false;
     ApplyEnablingRules();
+    QWidget* back = focusBefore && focusBefore->isEnabled() && focusBefore->isVisibleTo(this)
+                        ? focusBefore.data()
+                        : static_cast<QWidget*>(downloadButton);
+    if (back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
     if (closeRequested) {
         closeRequested = false;
         close();

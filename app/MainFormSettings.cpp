@@ -9,6 +9,7 @@
 #include "settings/UserRegistryKey.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <exception>
@@ -41,6 +42,13 @@ std::optional<QRect> ParsePlace(const QString& text)
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
+// Where another account's credit file lies when the settings name none: beside the first's.
+QString AccountDefault(const QString& firstAccountFile, const QString& programPath, int account)
+{
+    return DefaultAccountCreditFile(
+        firstAccountFile.isEmpty() ? DefaultCreditFilePath(programPath) : firstAccountFile, account);
+}
+
 } // namespace
 
 QString TMainForm::SettingsFilePath() const
@@ -69,16 +77,28 @@ void TMainForm::LoadSettings()
                 .arg(PasswordWaitAtCloseMs / MsPerSecond)
                 .toLatin1());
 
-    creditFileEdit->setText(IniReadString(ini, Section, QStringLiteral("AdifFile"),
-                                          DefaultCreditFilePath(programPath)));
     logbookEdit->setText(IniReadString(ini, Section, QStringLiteral("LogbookFile"), {}));
+    int account = DefaultDxccAccount;
     try {
-        dxccAccountEdit->setValue(DxccAccountSetting(ini));
+        account = DxccAccountSetting(ini);
     } catch (const std::exception& e) {
-        dxccAccountEdit->setValue(DefaultDxccAccount);
         invalidDxccAccount = QString::fromUtf8(e.what());
         Log(ToAnsi(invalidDxccAccount));
     }
+    // The field shows the credit file of the account; the first account's is kept aside.
+    accountCreditFiles.clear();
+    accountCreditFiles[DefaultDxccAccount] =
+        IniReadString(ini, Section, CreditFileKey(DefaultDxccAccount),
+                      DefaultCreditFilePath(programPath));
+    {
+        const QSignalBlocker quiet(dxccAccountEdit);
+        dxccAccountEdit->setValue(account);
+    }
+    shownAccount = account;
+    if (account != DefaultDxccAccount)
+        accountCreditFiles[account] =
+            CreditFileSetting(ini, account, DefaultCreditFilePath(programPath));
+    creditFileEdit->setText(accountCreditFiles[account]);
     savedPlace = ParsePlace(IniReadString(ini, Section, WindowKey, {}));
 }
 
@@ -123,7 +143,16 @@ void TMainForm::SaveSettings()
     // The settings file first: the secret storage may keep the program waiting.
     const QString ini = SettingsFilePath();
     IniWriteString(ini, Section, QStringLiteral("Call"), userEdit->text());
-    IniWriteString(ini, Section, QStringLiteral("AdifFile"), creditFileEdit->text());
+    accountCreditFiles[shownAccount] = creditFileEdit->text();
+    for (const auto& [account, path] : accountCreditFiles) {
+        // Another account's file where its default lies needs no key: it follows the first's.
+        const QString key = CreditFileKey(account);
+        if (account != DefaultDxccAccount &&
+            path == AccountDefault(accountCreditFiles[DefaultDxccAccount], programPath, account))
+            IniRemoveKey(ini, Section, key);
+        else
+            IniWriteString(ini, Section, key, path);
+    }
     IniWriteString(ini, Section, QStringLiteral("LogbookFile"), logbookEdit->text());
     if (invalidDxccAccount.isEmpty())
         IniWriteString(ini, Section, QStringLiteral("DxccAccount"),
@@ -153,4 +182,23 @@ void TMainForm::SaveSettings()
         IniRemoveKey(ini, Section, PasswordNotSavedKey);
         break;
     }
+}
+
+void TMainForm::ShowAccountCreditFile(int account)
+{
+    if (account == shownAccount)
+        return;
+    accountCreditFiles[shownAccount] = creditFileEdit->text();
+    shownAccount = account;
+    const auto known = accountCreditFiles.find(account);
+    if (known != accountCreditFiles.end()) {
+        creditFileEdit->setText(known->second);
+        return;
+    }
+    const QString ini = SettingsFilePath();
+    const QString key = CreditFileKey(account);
+    creditFileEdit->setText(
+        IniHasKey(ini, Section, key)
+            ? IniReadString(ini, Section, key, {})
+            : AccountDefault(accountCreditFiles[DefaultDxccAccount], programPath, account));
 }

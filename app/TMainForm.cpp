@@ -16,10 +16,10 @@
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +139,9 @@ TMainForm::TMainForm(const QString& programPath,
             QMessageBox::critical(isVisible() ? this : nullptr, QCoreApplication::applicationName(),
                                   message);
         };
+    AskForFile = [this](PathField field, const QString& current) {
+        return AskWithDialog(this, field, current);
+    };
     BuildControls();
     // Painting the log pane and the bar for each page costs more than the page; twenty paints
     // a second look the same.
@@ -274,15 +277,21 @@ void TMainForm::BuildControls()
     layout->addWidget(logView, 1);
     layout->addWidget(progressBar);
 
-    setTabOrder(userEdit, dxccAccountEdit);
-    setTabOrder(dxccAccountEdit, passwordEdit);
+    // The account field is the panel's own addition: it comes after the panel's buttons.
+    setTabOrder(userEdit, passwordEdit);
     setTabOrder(passwordEdit, creditFileEdit);
     setTabOrder(creditFileEdit, downloadButton);
     setTabOrder(downloadButton, abortButton);
-    setTabOrder(abortButton, logbookEdit);
+    setTabOrder(abortButton, dxccAccountEdit);
+    setTabOrder(dxccAccountEdit, logbookEdit);
     setTabOrder(logbookEdit, verifyButton);
     setTabOrder(verifyButton, writeButton);
     setTabOrder(writeButton, logView);
+    userLabel->setBuddy(userEdit);
+    passwordLabel->setBuddy(passwordEdit);
+    creditFileLabel->setBuddy(creditFileEdit);
+    logbookLabel->setBuddy(logbookEdit);
+    DescribeControls();
 
     connect(downloadButton, &QPushButton::clicked, this, [this] { RunDownload(); });
     connect(downloadButton, &QWidget::customContextMenuRequested, this,
@@ -294,12 +303,19 @@ void TMainForm::BuildControls()
             [this] { RunGuarded([this] { ReconcileLogbook(false); }, true); });
     connect(abortButton, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { AbortClick(); }); });
-    connect(creditFileButton, &QToolButton::clicked, this, [this] { ChooseAdifFile(); });
+    connect(creditFileButton, &QToolButton::clicked, this,
+            [this] { ChooseFile(PathField::CreditFile); });
+    connect(logbookButton, &QToolButton::clicked, this,
+            [this] { ChooseFile(PathField::Logbook); });
+    creditFileEdit->installEventFilter(this); // F4 and Alt+Down
+    logbookEdit->installEventFilter(this);
     // A changed account replaces a DxccAccount setting that could not be taken.
-    connect(dxccAccountEdit, &QSpinBox::valueChanged, this, [this] { invalidDxccAccount.clear(); });
+    connect(dxccAccountEdit, &QSpinBox::valueChanged, this, [this](int account) {
+        invalidDxccAccount.clear();
+        ShowAccountCreditFile(account);
+    });
     connect(dxccAccountEdit->findChild<QLineEdit*>(), &QLineEdit::textEdited, this,
             [this] { invalidDxccAccount.clear(); });
-    connect(logbookButton, &QToolButton::clicked, this, [this] { ChooseLogbookFile(); });
 }
 
 void TMainForm::RunGuarded(const std::function<void()>& handler, bool logged)
@@ -410,17 +426,17 @@ void TMainForm::ApplyEnablingRules()
 {
     if (!downloadButton || !download)
         return;
-    abortButton->setEnabled(Busy());
+    SetEnabled(abortButton, Busy());
     const bool free = !Busy() && !downloadRunning;
-    downloadButton->setEnabled(!userEdit->text().isEmpty() && !passwordEdit->text().isEmpty() &&
-                               free);
+    SetEnabled(downloadButton,
+               !userEdit->text().isEmpty() && !passwordEdit->text().isEmpty() && free);
     downloadEveryPageAction->setEnabled(downloadButton->isEnabled());
     // Called whenever the event loop is about to wait: the files are looked at only when they
     // can make a difference.
     const bool filesReady =
         free && FileExists(creditFileEdit->text()) && FileExists(logbookEdit->text());
-    verifyButton->setEnabled(filesReady);
-    writeButton->setEnabled(filesReady);
+    SetEnabled(verifyButton, filesReady);
+    SetEnabled(writeButton, filesReady);
     // A folder in a path field is why Verify and Write stay disabled: the field's tooltip says
     // so, in place of the hint it has otherwise.
     const QString creditFolder =
@@ -466,6 +482,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == accountPanel || watched == logbookPanel) && event->type() == QEvent::Resize)
         PlaceRightSide();
+    if ((watched == creditFileEdit || watched == logbookEdit) && event->type() == QEvent::KeyPress &&
+        OpensFileChooser(*static_cast<QKeyEvent*>(event))) {
+        ChooseFile(watched == creditFileEdit ? PathField::CreditFile : PathField::Logbook);
+        return true;
+    }
     if (watched == logView->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             const auto* move = static_cast<QMouseEvent*>(event);
@@ -523,23 +544,4 @@ QStringList TMainForm::LogLines() const
     for (QTextBlock block = logView->document()->begin(); block.isValid(); block = block.next())
         lines << block.text();
     return lines;
-}
-
-void TMainForm::ChooseAdifFile()
-{
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save Credits to ADIF File"), creditFileEdit->text(),
-        QStringLiteral("ADIF files (*.adi);;All files (*)"), nullptr,
-        QFileDialog::DontConfirmOverwrite);
-    if (!path.isEmpty())
-        creditFileEdit->setText(QDir::toNativeSeparators(path));
-}
-
-void TMainForm::ChooseLogbookFile()
-{
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Write Credits to DX Keeper Logbook"), logbookEdit->text(),
-        QStringLiteral("Logbooks (*.mdb);;All files (*)"));
-    if (!path.isEmpty())
-        logbookEdit->setText(QDir::toNativeSeparators(path));
 }

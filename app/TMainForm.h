@@ -8,11 +8,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QAction;
 class QLineEdit;
@@ -53,6 +55,17 @@ public:
 
     // How an error that leaves a handler is shown; a modal message box unless replaced.
     std::function<void(const QString& message)> ShowError;
+
+    // The two path fields, each with a file chooser: the folder button beside it, or F4 or
+    // Alt+Down in the field.
+    enum class PathField
+    {
+        CreditFile,
+        Logbook
+    };
+    // Asks for the file of a path field, given its text; an empty answer leaves the field as it
+    // was. A file dialog unless replaced (tests answer it themselves).
+    std::function<QString(PathField field, const QString& current)> AskForFile;
 
     // Appends a text in the program's code page to the log pane; every "\r" starts a line.
     void Log(const QByteArray& text) override;
@@ -99,8 +112,17 @@ private:
     void Pending() override;
 
     void BuildControls();
-    void ChooseAdifFile();
-    void ChooseLogbookFile();
+    // What a screen reader says of each control: its label's text, and a description.
+    void DescribeControls();
+    void ChooseFile(PathField field);
+    static bool OpensFileChooser(const QKeyEvent& key); // F4 or Alt+Down
+    static QString AskWithDialog(QWidget* parent, PathField field, const QString& current);
+    // Disables a control without leaving the focus to the toolkit, which would pass it on as a
+    // Tab does and so select the whole text of the field it reaches.
+    void SetEnabled(QWidget* control, bool enabled);
+    // The credit file field shows the path of the DXCC account now chosen; the path of the one
+    // shown before is kept for it.
+    void ShowAccountCreditFile(int account);
     // An error that leaves the handler is shown; with logged, the log pane says it too.
     void RunGuarded(const std::function<void()>& handler, bool logged = false);
     // Keeps the path fields' right ends and the buttons at the right edge of a wider window.
@@ -187,6 +209,10 @@ private:
     // Why the settings' DxccAccount could not be taken; until the field is changed, Download
     // refuses to start and the value is not saved over.
     QString invalidDxccAccount;
+    // The credit file of each DXCC account shown in this run, as the field last held it (the
+    // first account's is always known); the field holds that of shownAccount.
+    std::map<int, QString> accountCreditFiles;
+    int shownAccount = 1;
     bool lastLineIsLink = false;      // the log pane's last line opens the review
     PaintPacer* paintPacer = nullptr; // paces painting while a job runs
 };

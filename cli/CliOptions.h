@@ -21,7 +21,7 @@ struct CliOptions
     QString creditFile;
     QString logbook;
     QString user;
-    int dxccAccount = 0; // --account; 0: DxccAccount of the settings
+    int dxccAccount = 0; // --account (also picks the credit file); 0: DxccAccount of the settings
     bool passwordStdin = false;
     bool everyPage = false;   // --full: every detail page again, also those read before
     bool noReport = false;    // verify and write without the report of the credits that need a look

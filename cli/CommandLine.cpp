@@ -69,7 +69,8 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         QStringLiteral("FILE"));
     const QCommandLineOption creditFile(
         QStringLiteral("credit-file"),
-        QStringLiteral("The ADIF credit file (default: AdifFile of the settings)."),
+        QStringLiteral("The ADIF credit file (default: the DXCC account's of the settings, "
+                       "AdifFile for account 1)."),
         QStringLiteral("PATH"));
     const QCommandLineOption logbook(
         QStringLiteral("logbook"),
@@ -81,8 +82,9 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         QStringLiteral("NAME"));
     const QCommandLineOption account(
         QStringLiteral("account"),
-        QStringLiteral("The DXCC account of the LoTW user to download (default: DxccAccount of "
-                       "the settings, else 1)."),
+        QStringLiteral("The DXCC account of the LoTW user (default: DxccAccount of the "
+                       "settings, else 1): download reads its credit lists, and without "
+                       "--credit-file every command takes its credit file."),
         QStringLiteral("N"));
     const QCommandLineOption passwordStdin(
         QStringLiteral("password-stdin"),
@@ -185,10 +187,6 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     }
     if (parsed.job != CliOptions::Job::Download && parsed.everyPage) {
         Refuse(QStringLiteral("--full is only for download."));
-        return;
-    }
-    if (parsed.job != CliOptions::Job::Download && parsed.dxccAccount != 0) {
-        Refuse(QStringLiteral("--account is only for download."));
         return;
     }
     options = parsed;

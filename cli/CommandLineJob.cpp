@@ -89,9 +89,10 @@ void CommandLineJob::ReadSettings()
     }
     if (options.user.isEmpty())
         options.user = IniReadString(ini, Section, QStringLiteral("Call"), {});
+    // The credit file of the DXCC account, as the window shows it for that account.
     if (options.creditFile.isEmpty())
-        options.creditFile = IniReadString(ini, Section, QStringLiteral("AdifFile"),
-                                           DefaultCreditFilePath(programPath));
+        options.creditFile =
+            CreditFileSetting(ini, DxccAccount(), DefaultCreditFilePath(programPath));
     if (options.logbook.isEmpty())
         options.logbook = IniReadString(ini, Section, QStringLiteral("LogbookFile"), {});
 }
@@ -108,10 +109,14 @@ QString CommandLineJob::Password() const
     return IniReadString(options.settingsPath, Section, QStringLiteral("Password"), {});
 }
 
+int CommandLineJob::DxccAccount() const
+{
+    return options.dxccAccount != 0 ? options.dxccAccount : DxccAccountSetting(options.settingsPath);
+}
+
 int CommandLineJob::Download()
 {
-    const int dxccAccount =
-        options.dxccAccount != 0 ? options.dxccAccount : DxccAccountSetting(options.settingsPath);
+    const int dxccAccount = DxccAccount();
     if (options.user.isEmpty())
         throw std::runtime_error(
             "No LoTW user name: give --user or set Call in the settings file.");
@@ -146,6 +151,11 @@ int CommandLineJob::Download()
         if (Console::SameDestination(out, err))
             return 1;
         return Fail(download.LoginError());
+    }
+    if (!download.AccountError().isEmpty()) {
+        if (Console::SameDestination(out, err))
+            return 1;
+        return Fail(download.AccountError());
     }
     return download.FailedLists() + download.FailedPages() > 0 ? UnreadPagesStatus : 0;
 }

@@ -21,6 +21,8 @@ public:
 private:
     void ReadSettings();
     QString Password() const;
+    // --account, else the settings' DxccAccount (which throws when it is no account number).
+    int DxccAccount() const;
     int Download();
     int Reconcile(bool checkOnly);
     int Plan();

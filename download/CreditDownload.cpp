@@ -91,6 +91,21 @@ void CreditDownload::LogError(const QByteArray& prefix, const std::exception& er
         report.Log("    Reason: " + SingleLine(ToAnsi(failure->reason)));
 }
 
+QByteArray CreditDownload::FailureText(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const PageCheckFailure*>(&error);
+    return QByteArray(error.what()) + '\n' + (failure ? failure->reason.toUtf8() : QByteArray());
+}
+
+void CreditDownload::LogSameFailures(SameFailures& same)
+{
+    if (!same.awards.isEmpty())
+        report.Log("  The credit " + QByteArray(same.awards.size() == 1 ? "list " : "lists ") +
+                   same.awards.join(", ") + " failed the same way as " + AwardIds[0] + '.');
+    same.awards.clear();
+    same.open = false;
+}
+
 void CreditDownload::LogUnread()
 {
     if (failedLists == 0 && failedPages == 0)
@@ -114,6 +129,7 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
     report.Pending();
 
     loginError.clear();
+    accountError.clear();
     failedLists = 0;
     failedPages = 0;
     AdifLines->clear();
@@ -123,6 +139,9 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
     report.Progress(0, 0);
     report.Begin();
     report.Log("Logging in to LotW...");
+    if (dxccAccount != 1)
+        report.Log("Downloading DXCC account " + QByteArray::number(dxccAccount) + " of " +
+                   SingleLine(ToAnsi(user)));
     try {
         LoginToLotw();
     } catch (const std::exception& e) {
@@ -137,6 +156,9 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
     report.Log("\rDownloading credit lists");
     bool aborted = false;
     bool listsComplete = true;
+    // While every list so far failed the same way, only the first one's error is logged: when
+    // all of them fail so, LoTW has no such account for the user.
+    SameFailures same;
     for (int award = 0; award < int(AwardIds.size()); ++award) {
         if (!busy) {
             aborted = true;
@@ -145,14 +167,34 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
         report.Log(QByteArray("  ") + AwardIds[award]);
         try {
             ReadCreditList(award);
+            if (!loadStopped)
+                LogSameFailures(same);
         } catch (const std::exception& e) {
-            LogError("  Error: ", e);
             listsComplete = false;
             ++failedLists;
+            const QByteArray failure = FailureText(e);
+            if (award > 0 && same.open && failure == same.failure) {
+                same.awards << AwardIds[award];
+            } else {
+                if (award == 0)
+                    same.failure = failure;
+                else
+                    LogSameFailures(same);
+                LogError("  Error: ", e);
+            }
         }
     }
     aborted = aborted || !busy; // the last list's load was ended by the abort
     const QByteArray found = "\r" + QByteArray::number(CreditLinks->Count()) + " credits found.";
+    if (!aborted && same.open && failedLists == int(AwardIds.size())) {
+        accountError = QStringLiteral("LoTW has no DXCC account %1 for this user, or it could not "
+                                      "be read: no credit list was found.")
+                           .arg(dxccAccount);
+        report.Log(ToAnsi(accountError));
+        report.Log(found + "\r\r");
+        return;
+    }
+    LogSameFailures(same);
     if (aborted) {
         report.Log(found + "\r\r");
         LogUnread();
@@ -233,15 +275,27 @@ void CreditDownload::SaveCreditFile(const QString& creditFile)
             older.reset();
         }
     }
+    // A credit file of another account is replaced like a missing one: the comparison of two
+    // accounts' credits would tell nothing.
+    const PreviousCreditFile::Writer writer{SingleLine(ToAnsi(user)), dxccAccount};
+    const std::optional<PreviousCreditFile::Writer> before =
+        older ? PreviousCreditFile::LastWriter(creditFile) : std::nullopt;
     SaveAdifLines(*AdifLines, creditFile);
+    PreviousCreditFile::NoteWriter(creditFile, writer);
+    if (before && !before->Same(writer.user, writer.dxccAccount)) {
+        report.Log("The credit file held DXCC account " + QByteArray::number(before->dxccAccount) +
+                   " of " + SingleLine(before->user) + "; it was replaced and not compared with DXCC account " +
+                   QByteArray::number(dxccAccount) + " of " + writer.user + ".");
+        older.reset();
+    }
     if (!older) {
-        PreviousCreditFile::Forget(creditFile);
+        PreviousCreditFile::Forget(creditFile, dxccAccount);
         return;
     }
     for (const QByteArray& line : CreditChanges::Between(*older, *AdifLines).LogLines())
         report.Log(line);
     try {
-        PreviousCreditFile::Keep(creditFile, *older);
+        PreviousCreditFile::Keep(creditFile, *older, dxccAccount);
     } catch (const std::exception& e) {
         report.Log("The credits of the last download could not be kept for the review: " +
                    ToAnsi(QString::fromUtf8(e.what())));

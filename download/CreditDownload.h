@@ -21,8 +21,9 @@ class QsoDetailList;
 //
 // What each detail page gave is kept in the account's DetailPageCache, so that a later
 // download loads only the detail pages it has not read before. When the download replaces an
-// older credit file, it logs the credits that are new since then and those that went missing,
-// and keeps the older file's lines for the review (PreviousCreditFile).
+// older credit file of the same LoTW user and DXCC account, it logs the credits that are new
+// since then and those that went missing, and keeps the older file's lines for the review
+// (PreviousCreditFile); a file of another account is replaced without a comparison.
 class CreditDownload
 {
 public:
@@ -56,6 +57,9 @@ public:
     }
     // Why the last download's login failed, as logged; empty when it did not fail.
     const QString& LoginError() const { return loginError; }
+    // Every credit list of the last download failed the same way: LoTW has no such DXCC account
+    // for the user, as logged; empty otherwise.
+    const QString& AccountError() const { return accountError; }
     // The credit lists and detail pages of the last download that could not be read.
     int FailedLists() const { return failedLists; }
     int FailedPages() const { return failedPages; }
@@ -81,6 +85,16 @@ private:
     // Raises the reader's error unless the page just loaded is a complete page.
     void RequirePage(const QByteArray& failure) const;
     void LogUnread();
+    // Credit lists that failed as the first did, while none was read: their errors are held back.
+    struct SameFailures
+    {
+        QByteArray failure; // the first list's message and reason
+        QByteArrayList awards;
+        bool open = true; // until a list is read or fails another way
+    };
+    static QByteArray FailureText(const std::exception& error);
+    // Names the lists held back, if any; no list is held back after it.
+    void LogSameFailures(SameFailures& same);
     void WaitBeforeRetry(int seconds); // ends at once on an abort
     QString LoadFailureReason() const;
     void TakeCredit(const DetailPageCache::Rows& rows);
@@ -99,6 +113,7 @@ private:
     bool busy = false;
     int retryWaitMsPerSecond = 1000;
     QString loginError;
+    QString accountError;
     bool abortRequested = false; // since the download started: a load in progress is ended
     bool loadStopped = false;    // the last load was ended by an abort
     int failedLists = 0;

@@ -2,6 +2,8 @@
 
 #include "settings/IniFile.h"
 
+#include <QFileInfo>
+
 #include <stdexcept>
 
 namespace {
@@ -11,6 +13,7 @@ constexpr int DefaultPageTimeoutSeconds = 60;
 constexpr int DefaultRetryWaitMsPerSecond = 1000;
 const char* const DefaultLotwBaseAddress = "https://lotw.arrl.org";
 const QString DxccAccountKey = QStringLiteral("DxccAccount");
+const QString FirstCreditFileKey = QStringLiteral("AdifFile");
 
 } // namespace
 
@@ -55,4 +58,32 @@ int DxccAccountSetting(const QString& settingsPath)
     if (account == 0)
         throw std::runtime_error(InvalidDxccAccountMessage(value).toStdString());
     return account;
+}
+
+QString CreditFileKey(int dxccAccount)
+{
+    return dxccAccount <= DefaultDxccAccount
+               ? FirstCreditFileKey
+               : FirstCreditFileKey + QStringLiteral("Account") + QString::number(dxccAccount);
+}
+
+QString DefaultAccountCreditFile(const QString& firstAccountFile, int dxccAccount)
+{
+    if (dxccAccount <= DefaultDxccAccount)
+        return firstAccountFile;
+    // The folder as it was written, so that the path keeps its separators.
+    const QFileInfo first(firstAccountFile);
+    const QString folder = firstAccountFile.left(firstAccountFile.size() - first.fileName().size());
+    return folder + first.completeBaseName() + QStringLiteral("-account-") +
+           QString::number(dxccAccount) + QStringLiteral(".adi");
+}
+
+QString CreditFileSetting(const QString& settingsPath, int dxccAccount,
+                          const QString& defaultFirst)
+{
+    const QString key = CreditFileKey(dxccAccount);
+    if (IniHasKey(settingsPath, Section, key))
+        return IniReadString(settingsPath, Section, key, {});
+    const QString first = IniReadString(settingsPath, Section, FirstCreditFileKey, defaultFirst);
+    return DefaultAccountCreditFile(first.isEmpty() ? defaultFirst : first, dxccAccount);
 }

@@ -30,3 +30,16 @@ int ParseDxccAccount(const QString& text);
 
 // The error of a DxccAccount value that is not an account number.
 QString InvalidDxccAccountMessage(const QString& value);
+
+// Each DXCC account keeps a credit file of its own. The settings key of account N's path:
+// "AdifFile" for the first, "AdifFileAccount<N>" for the others.
+QString CreditFileKey(int dxccAccount);
+
+// Where account N's credit file lies when its key is missing: beside the first account's, named
+// "<its name without extension>-account-<N>.adi"; the first account's own path for account 1.
+QString DefaultAccountCreditFile(const QString& firstAccountFile, int dxccAccount);
+
+// Account N's credit file as the settings file gives it: the value of its key, else its default
+// beside the first account's (whose own default is defaultFirst).
+QString CreditFileSetting(const QString& settingsPath, int dxccAccount,
+                          const QString& defaultFirst);

@@ -2,7 +2,9 @@
 #include "WindowParts.h"
 #include "app/TMainForm.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QMap>
@@ -149,25 +151,202 @@ private slots:
         }
     }
 
+    // The control that has the keyboard: the spin box for its own line edit.
+    static QWidget* FocusedControl()
+    {
+        QWidget* w = QApplication::focusWidget();
+        if (w && qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            return w->parentWidget();
+        return w;
+    }
+
+    // Tab walks the fields and buttons in the window's order, the account field after the top
+    // panel's buttons; Shift+Tab walks back; the folder buttons and the labels are left out.
     void keyboardOrder()
     {
         auto form = MakeForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(UserEdit(*form)));
-        const QList<QWidget*> order = {DxccAccountEdit(*form), PasswordEdit(*form), CreditFileEdit(*form), DownloadButton(*form), AbortButton(*form),
-                                       LogbookEdit(*form), VerifyButton(*form), WriteButton(*form), LogView(*form)};
-        QWidget* w = UserEdit(*form);
-        for (QWidget* expected : order) {
-            w = w->nextInFocusChain();
-            // The spin box's own line edit takes its focus.
-            while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(form.get()) ||
-                   w == Part<QFrame>(*form, "Panel1") || w == Part<QFrame>(*form, "Panel2") ||
-                   w->parentWidget() == DxccAccountEdit(*form))
-                w = w->nextInFocusChain();
-            QCOMPARE(w, expected);
+        QTRY_COMPARE(FocusedControl(), static_cast<QWidget*>(UserEdit(*form)));
+        const QList<QWidget*> order = {UserEdit(*form),       PasswordEdit(*form),
+                                       CreditFileEdit(*form), DownloadButton(*form),
+                                       AbortButton(*form),    DxccAccountEdit(*form),
+                                       LogbookEdit(*form),    VerifyButton(*form),
+                                       WriteButton(*form),    LogView(*form)};
+        // Every control enabled, so that Tab stops at each.
+        for (QWidget* w : order)
+            w->setEnabled(true);
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(FocusedControl() == order.at(i), qPrintable(order.at(i)->objectName()));
         }
+        for (qsizetype i = order.size() - 2; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(FocusedControl() == order.at(i), qPrintable(order.at(i)->objectName()));
+        }
+    }
+
+    // F4 and Alt+Down in a path field open its file chooser, which fills the field; other keys
+    // do not.
+    void pathFieldKeys_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        const int none = Qt::NoModifier;
+        QTest::newRow("F4 in the credit file") << "Edit3" << int(Qt::Key_F4) << none << true;
+        QTest::newRow("Alt+Down in the credit file")
+            << "Edit3" << int(Qt::Key_Down) << int(Qt::AltModifier) << true;
+        QTest::newRow("F4 in the logbook") << "Edit4" << int(Qt::Key_F4) << none << true;
+        QTest::newRow("Alt+Down in the logbook")
+            << "Edit4" << int(Qt::Key_Down) << int(Qt::AltModifier) << true;
+        QTest::newRow("Down alone") << "Edit3" << int(Qt::Key_Down) << none << false;
+        QTest::newRow("Shift+F4") << "Edit4" << int(Qt::Key_F4) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("F4 in the user name") << "Edit1" << int(Qt::Key_F4) << none << false;
+    }
+
+    void pathFieldKeys()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+        auto* edit = Part<QLineEdit>(*form, qPrintable(field));
+        edit->setText(QStringLiteral("before"));
+        edit->setFocus();
+        QStringList asked;
+        form->AskForFile = [&](TMainForm::PathField which, const QString& current) {
+            asked << QString::number(int(which)) + u' ' + current;
+            return QStringLiteral("/chosen/file");
+        };
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (!opens) {
+            QCOMPARE(asked, QStringList());
+            return;
+        }
+        const TMainForm::PathField which =
+            field == u"Edit3" ? TMainForm::PathField::CreditFile : TMainForm::PathField::Logbook;
+        QCOMPARE(asked, QStringList{QString::number(int(which)) + QStringLiteral(" before")});
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(QStringLiteral("/chosen/file")));
+        QCOMPARE(FocusedControl(), static_cast<QWidget*>(edit));
+        QVERIFY(!edit->hasSelectedText());
+        // A chooser closed without a file leaves the field.
+        form->AskForFile = [](TMainForm::PathField, const QString&) { return QString(); };
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(QStringLiteral("/chosen/file")));
+    }
+
+    // After a download the focus is where it was when the download started, or on "Download"
+    // when that control cannot take it; never in a field with its whole text selected (as Tab
+    // would leave it).
+    void focusAfterDownload_data()
+    {
+        QTest::addColumn<QString>("startFocus"); // "" when the window's focus is cleared
+        QTest::addColumn<bool>("fromMenu");      // the button's menu: every page again
+        QTest::addColumn<QString>("endFocus");
+        QTest::newRow("Download clicked") << "BitBtn1" << false << "BitBtn1";
+        QTest::newRow("from the menu, focus in the logbook field")
+            << "Edit4" << true << "Edit4";
+        QTest::newRow("from the menu, focus in the account field")
+            << "SpinEdit1" << true << "SpinEdit1";
+        QTest::newRow("from the menu, no focus") << "" << true << "BitBtn1";
+    }
+
+    void focusAfterDownload()
+    {
+        QFETCH(QString, startFocus);
+        QFETCH(bool, fromMenu);
+        QFETCH(QString, endFocus);
+        auto form = MakeForm();
+        UserEdit(*form)->setText(QStringLiteral("N0CALL"));
+        PasswordEdit(*form)->setText(QStringLiteral("pw"));
+        LogbookEdit(*form)->setText(MakeFile(QStringLiteral("b.mdb")));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+        form->ApplyEnablingRules();
+        if (startFocus.isEmpty()) {
+            if (QWidget* w = QApplication::focusWidget())
+                w->clearFocus();
+        } else {
+            form->findChild<QWidget*>(startFocus)->setFocus(Qt::OtherFocusReason);
+        }
+        QWidget* duringAbort = nullptr;
+        QStringList selectedDuring;
+        auto loader = std::make_unique<FakePageLoader>();
+        loader->DelayMs = 100;
+        form->SetPageLoader(std::move(loader));
+        QTimer::singleShot(20, form.get(), [&] {
+            // "Abort" pressed from the keyboard: it is disabled under the focus.
+            AbortButton(*form)->setFocus(Qt::OtherFocusReason);
+            AbortButton(*form)->click();
+            form->ApplyEnablingRules();
+            duringAbort = FocusedControl();
+            for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+                if (edit->hasSelectedText())
+                    selectedDuring << edit->objectName();
+        });
+        if (fromMenu)
+            form->findChild<QAction*>(QStringLiteral("DownloadEveryPage"))->trigger();
+        else
+            DownloadButton(*form)->click();
+        QVERIFY(!form->DownloadRunning());
+        QVERIFY(duringAbort);
+        QVERIFY(duringAbort != AbortButton(*form));
+        QCOMPARE(selectedDuring, QStringList());
+        QCOMPARE(FocusedControl(), form->findChild<QWidget*>(endFocus));
+        for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+            QVERIFY2(!edit->hasSelectedText(), qPrintable(edit->objectName()));
+    }
+
+    // What a screen reader says of each control: the label's text or the caption as its name,
+    // and a description of its own, not the panel's hint; the tool tips stay as they were.
+    void accessibleNames_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("described"); // a part of its description
+        QTest::newRow("Edit1") << "Edit1" << "LotW Username" << "user name";
+        QTest::newRow("Edit2") << "Edit2" << "LotW Password" << "password";
+        QTest::newRow("Edit3") << "Edit3" << "Save Credits to ADIF File"
+                               << "F4 or Alt+Down opens a file chooser";
+        QTest::newRow("SpinEdit1") << "SpinEdit1" << "DXCC account" << "credit file of its own";
+        QTest::newRow("Edit4") << "Edit4" << "Write Credits to DX Keeper Logbook"
+                               << "F4 or Alt+Down opens a file chooser";
+        QTest::newRow("SpeedButton1") << "SpeedButton1" << "Choose the ADIF file" << "F4";
+        QTest::newRow("SpeedButton2") << "SpeedButton2" << "Choose the logbook" << "F4";
+        QTest::newRow("BitBtn1") << "BitBtn1" << "Download" << "from LoTW";
+        QTest::newRow("BitBtn4") << "BitBtn4" << "Abort" << "Stops the running download";
+        QTest::newRow("BitBtn2") << "BitBtn2" << "Verify" << "without changing it";
+        QTest::newRow("BitBtn3") << "BitBtn3" << "Write" << "marks every matched QSO";
+        QTest::newRow("RichEdit1") << "RichEdit1" << "Log" << "line by line";
+    }
+
+    void accessibleNames()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QString, described);
+        auto form = MakeForm();
+        QWidget* w = form->findChild<QWidget*>(control);
+        QVERIFY(w);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        const QString description = face->text(QAccessible::Description);
+        QVERIFY2(description.contains(described), qPrintable(description));
+        QVERIFY(description != QStringLiteral("Abort download"));
+        // No two controls are described alike.
+        for (QWidget* other : form->findChildren<QWidget*>())
+            if (other != w && !qobject_cast<QLabel*>(other))
+                QVERIFY2(other->accessibleDescription() != w->accessibleDescription(),
+                         qPrintable(other->objectName()));
     }
 
     void enablingRules_data()

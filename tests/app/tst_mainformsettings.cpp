@@ -232,6 +232,76 @@ private slots:
         QCOMPARE(DxccAccountEdit(*form)->value(), 3);
     }
 
+    // The credit file field shows the file of the DXCC account chosen: its own key, else the
+    // first account's file name with "-account-N" beside it.
+    void accountShowsItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("account"); // chosen after the start; 0: none
+        QTest::addColumn<QString>("shown");
+        const QByteArray home = "AdifFile=/a/home.adi\r\n";
+        QTest::newRow("the first") << home << 0 << "/a/home.adi";
+        QTest::newRow("the settings' account") << home + "DxccAccount=2\r\n" << 0
+                                               << "/a/home-account-2.adi";
+        QTest::newRow("the settings' account with its key")
+            << home + "DxccAccount=2\r\nAdifFileAccount2=/b/kp4.adi\r\n" << 0 << "/b/kp4.adi";
+        QTest::newRow("chosen") << home << 4 << "/a/home-account-4.adi";
+        QTest::newRow("chosen, with its key")
+            << home + "AdifFileAccount3=/b/c.adi\r\n" << 3 << "/b/c.adi";
+        QTest::newRow("back to the first") << home + "DxccAccount=2\r\n" << 1 << "/a/home.adi";
+        QTest::newRow("an account setting that is no number")
+            << home + "DxccAccount=x\r\n" << 0 << "/a/home.adi";
+    }
+
+    void accountShowsItsFile()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, account);
+        QFETCH(QString, shown);
+        WriteFile(IniPath(), "[Settings]\r\n" + settings);
+        auto form = MakeForm();
+        if (account != 0)
+            DxccAccountEdit(*form)->setValue(account);
+        QCOMPARE(CreditFileEdit(*form)->text(), shown);
+    }
+
+    // Each account's file as the field last held it is kept while others are chosen, and
+    // saved under its own key; a file where its default lies needs none.
+    void accountFilesSaved()
+    {
+        WriteFile(IniPath(), "[Settings]\r\nAdifFile=/a/home.adi\r\nAdifFileAccount3=/old.adi\r\n");
+        {
+            auto form = MakeForm();
+            DxccAccountEdit(*form)->setValue(2);
+            CreditFileEdit(*form)->setText(QStringLiteral("/x/kp4.adi"));
+            DxccAccountEdit(*form)->setValue(3);
+            QCOMPARE(CreditFileEdit(*form)->text(), QStringLiteral("/old.adi"));
+            CreditFileEdit(*form)->setText(QStringLiteral("/a/home-account-3.adi")); // the default
+            DxccAccountEdit(*form)->setValue(1);
+            QCOMPARE(CreditFileEdit(*form)->text(), QStringLiteral("/a/home.adi"));
+            DxccAccountEdit(*form)->setValue(2);
+            QCOMPARE(CreditFileEdit(*form)->text(), QStringLiteral("/x/kp4.adi"));
+        }
+        const QList<QByteArray> lines = ReadFile(IniPath()).split('\n');
+        QVERIFY(lines.contains("AdifFile=/a/home.adi\r"));
+        QVERIFY(lines.contains("AdifFileAccount2=/x/kp4.adi\r"));
+        QVERIFY(lines.contains("DxccAccount=2\r"));
+        QVERIFY(!ReadFile(IniPath()).contains("AdifFileAccount3"));
+
+        auto form = MakeForm();
+        QCOMPARE(CreditFileEdit(*form)->text(), QStringLiteral("/x/kp4.adi"));
+        DxccAccountEdit(*form)->setValue(3);
+        QCOMPARE(CreditFileEdit(*form)->text(), QStringLiteral("/a/home-account-3.adi"));
+        // The first account's file moved: an account not shown yet follows it; one shown
+        // keeps the file it showed.
+        DxccAccountEdit(*form)->setValue(1);
+        CreditFileEdit(*form)->setText(QStringLiteral("/n/new.adi"));
+        DxccAccountEdit(*form)->setValue(3);
+        QCOMPARE(CreditFileEdit(*form)->text(), QStringLiteral("/a/home-account-3.adi"));
+        DxccAccountEdit(*form)->setValue(5);
+        QCOMPARE(CreditFileEdit(*form)->text(), QStringLiteral("/n/new-account-5.adi"));
+    }
+
     // A DxccAccount that is no account number is named in the log; Download refuses to start
     // and the value stays in the settings file until the field is changed.
     void invalidDxccAccount_data()

@@ -288,6 +288,105 @@ private slots:
         QVERIFY(run.OutLines().contains(account == 2 ? "3 credits found." : "7 credits found."));
     }
 
+    // Each DXCC account has its own credit file: --account N (or the settings' DxccAccount)
+    // takes account N's, unless --credit-file names one; the other files stay as they were.
+    void accountCreditFiles_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("written"); // the file the download writes
+        QTest::newRow("account 1") << QStringList() << QStringList{"--account", "1"} << "home.adi";
+        QTest::newRow("account 2 beside the first")
+            << QStringList() << QStringList{"--account", "2"} << "home-account-2.adi";
+        QTest::newRow("DxccAccount=2") << QStringList{"DxccAccount=2"} << QStringList()
+                                       << "home-account-2.adi";
+        QTest::newRow("account 2 with its own key")
+            << QStringList{"AdifFileAccount2=%1/kp4.adi"} << QStringList{"--account", "2"}
+            << "kp4.adi";
+        QTest::newRow("--credit-file over the account's")
+            << QStringList{"AdifFileAccount2=%1/kp4.adi"}
+            << QStringList{"--account", "2", "--credit-file", "%1/given.adi"} << "given.adi";
+    }
+
+    void accountCreditFiles()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, written);
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        for (QString& line : settings)
+            line = line.arg(dir->path());
+        for (QString& argument : arguments)
+            argument = argument.arg(dir->path());
+        const QByteArray older = "<EOH>\r\n";
+        for (const char* name : {"home.adi", "home-account-2.adi", "kp4.adi", "given.adi"}) {
+            QFile file(Path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(older);
+        }
+        const QString ini =
+            Settings(settings + QStringList{"Call=K1ABC", "AdifFile=" + Path("home.adi"),
+                                            "LotwBaseAddress=" + server.BaseAddress()});
+        const Result run =
+            Run(QStringList{"download", "--settings", ini, "--password-stdin"} + arguments,
+                "s3cret pass&word\n");
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        for (const char* name : {"home.adi", "home-account-2.adi", "kp4.adi", "given.adi"})
+            QVERIFY2((Bytes(Path(name)) != older) == (written == QLatin1String(name)), name);
+    }
+
+    // Verify, write and plan take the account's credit file too.
+    void checksTakeTheAccountsFile_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("verify") << QStringList{"verify"} << "home.adi";
+        QTest::newRow("verify --account 2")
+            << QStringList{"verify", "--account", "2"} << "home-account-2.adi";
+        QTest::newRow("write --account 3") << QStringList{"write", "--account", "3"}
+                                           << "home-account-3.adi";
+        QTest::newRow("plan --account 2")
+            << QStringList{"plan", "--account", "2"} << "home-account-2.adi";
+    }
+
+    void checksTakeTheAccountsFile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, missing);
+        const QString ini = Settings({"AdifFile=" + Path("home.adi"), "LogbookFile=" + LogbookCopy("log.mdb")});
+        const Result run = Run(arguments + QStringList{"--settings", ini});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 "Credit file not found: " + QDir::toNativeSeparators(Path(missing)) + "\n");
+    }
+
+    // An account that LoTW does not have: one line says so, the download fails (status 1) and
+    // the credit file stays as it was.
+    void missingDxccAccount()
+    {
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        const QString ini = Settings({"Call=K1ABC", "LotwBaseAddress=" + server.BaseAddress()});
+        const QByteArray older = "<EOH>\r\n";
+        QFile file(Path("kp4.adi"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(older);
+        file.close();
+        const Result run = Run({"download", "--settings", ini, "--password-stdin", "--account",
+                                "3", "--credit-file", Path("kp4.adi")},
+                               "s3cret pass&word\n");
+        const QByteArray line = "LoTW has no DXCC account 3 for this user, or it could not be "
+                                "read: no credit list was found.";
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, line + '\n');
+        QVERIFY(run.OutLines().contains(QString::fromLatin1(line)));
+        QCOMPARE(run.OutLines().filter("Error:").size(), 1);
+        QCOMPARE(run.OutLines().filter("run Download again").size(), 0);
+        QCOMPARE(Bytes(Path("kp4.adi")), older);
+    }
+
     // The window's DXCC account field does what --account does.
     void windowDownloadsTheChosenAccount()
     {
@@ -296,8 +395,9 @@ private slots:
         auto form = Window("window", server.BaseAddress());
         Set(*form, "Edit1", "K1ABC");
         Set(*form, "Edit2", "s3cret pass&word");
-        Set(*form, "Edit3", Path("window.adi"));
+        // The field shows the chosen account's credit file: chosen first, then the file.
         form->findChild<QSpinBox*>("SpinEdit1")->setValue(2);
+        Set(*form, "Edit3", Path("window.adi"));
         Click(*form, "BitBtn1");
         const qsizetype windowRequests = server.Requests().size();
 

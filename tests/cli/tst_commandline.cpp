@@ -111,8 +111,8 @@ private slots:
             << QStringList{"download", "--account", "0"} << 2 << "Not a DXCC account number: 0";
         QTest::newRow("DXCC account not a number")
             << QStringList{"download", "--account=two"} << 2 << "Not a DXCC account number: two";
-        QTest::newRow("DXCC account of a check")
-            << QStringList{"verify", "--account", "2"} << 2 << "--account is only for download.";
+        QTest::newRow("DXCC account of a check not a number")
+            << QStringList{"verify", "--account", "2nd"} << 2 << "Not a DXCC account number: 2nd";
         QTest::newRow("password as an argument")
             << QStringList{"download", "--password", "x"} << 2 << "Unknown option 'password'.";
         QTest::newRow("link without a QSO")
@@ -138,6 +138,10 @@ private slots:
         QTest::newRow("none") << QStringList{"download"} << 0;
         QTest::newRow("2") << QStringList{"download", "--account", "2"} << 2;
         QTest::newRow("with blanks") << QStringList{"download", "--account= 12 "} << 12;
+        QTest::newRow("verify: the account's credit file")
+            << QStringList{"verify", "--account", "3"} << 3;
+        QTest::newRow("unlink: the account's credit file")
+            << QStringList{"unlink", "4", "--account", "2"} << 2;
     }
 
     void dxccAccount()

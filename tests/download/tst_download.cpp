@@ -328,11 +328,12 @@ private slots:
         QCOMPARE(run.LogLines(),
                  PaneLines(LoggedInTexts() + ListTexts() +
                            QByteArrayList{FoundText(2), "Downloading QSO data...\r", "    ZL2ABC",
-                                          "    EA8/G3ABC", "\rSaving ADIF..."} +
-                           AllNewTexts({"ZL2ABC 2023-01-15 20M SSB DXCC 170 LoTW",
-                                        "EA8/G3ABC 2023-01-15 12M SSB DXCC 29 card"}) +
-                           QByteArrayList{"7 credits of the last download are not in this one:"} +
-                           Indented(K1abcCreditTexts()) + QByteArrayList{"Done"}));
+                                          "    EA8/G3ABC", "\rSaving ADIF...",
+                                          // Another account's credits are not compared.
+                                          "The credit file held DXCC account 1 of K1ABC; it was "
+                                          "replaced and not compared with DXCC account 1 of "
+                                          "K2XYZ.",
+                                          "Done"}));
         QByteArrayList requests{LoginRequest("login=K2XYZ&password=other%7epw", "K1ABC")};
         for (const QByteArray& target : CreditListTargets())
             requests << Request(target, "K2XYZ");
@@ -357,7 +358,10 @@ private slots:
 
         QCOMPARE(run.Errors, QStringList());
         QCOMPARE(run.LogLines(),
-                 PaneLines(LoggedInTexts() + ListTexts() +
+                 PaneLines(QByteArrayList{"Logging in to LotW...",
+                                          "Downloading DXCC account 2 of K1ABC", "Logged in.",
+                                          "\rDownloading credit lists"} +
+                           ListTexts() +
                            QByteArrayList{FoundText(3), "Downloading QSO data...\r", "    KP4AA",
                                           "    VE1ZZ", "    JA2ZZ", "\rSaving ADIF...", "Done"}));
         QByteArrayList requests{LoginRequest("login=K1ABC&password=s3cret+pass%26word", "-")};
@@ -367,6 +371,107 @@ private slots:
             requests << Request(QByteArray("/lotwuser/qsodetail?qso=") + qso, "K1ABC");
         QCOMPARE(server.Requests(), requests);
         QCOMPARE(run.CreditFile(), TestData("credits-K1ABC-2.adi"));
+    }
+
+    // Credit lists that all fail the same way: LoTW has no such DXCC account for the user (the
+    // server answers 404), and one line says so in place of an error for each list and of the
+    // advice to run again; the credit file stays as it was. Lists that fail the same way as the
+    // first, before one is read, are named in one line.
+    void listsFailingAlike_data()
+    {
+        QTest::addColumn<QStringList>("serverArguments");
+        QTest::addColumn<int>("account");
+        QTest::addColumn<QByteArrayList>("log");
+        QTest::addColumn<bool>("accountError");
+        QTest::addColumn<int>("failedLists");
+
+        const QByteArray notFound = "    Reason: HTTP 404 Not Found";
+        const QByteArray serverError = "    Reason: HTTP 500 Internal Server Error";
+        const QByteArray failed = "  Error:     Page download failed";
+        const auto start = [](int account) {
+            QByteArrayList texts{"Logging in to LotW..."};
+            if (account != 1)
+                texts << "Downloading DXCC account " + QByteArray::number(account) + " of K1ABC";
+            return texts + QByteArrayList{"Logged in.", "\rDownloading credit lists"};
+        };
+        const auto noAccount = [](int account) {
+            return "LoTW has no DXCC account " + QByteArray::number(account) +
+                   " for this user, or it could not be read: no credit list was found.";
+        };
+        QTest::newRow("an account LoTW does not have")
+            << QStringList() << 3
+            << start(3) + ListTexts({{"DXCC-M", {failed, notFound}}}) +
+                   QByteArrayList{noAccount(3), FoundText(0)}
+            << true << 17;
+        QTest::newRow("every list of the first account failing")
+            << QStringList{"--fail-500", "/lotwuser/accountcredits"} << 1
+            << start(1) + ListTexts({{"DXCC-M", {failed, serverError}}}) +
+                   QByteArrayList{noAccount(1), FoundText(0)}
+            << true << 17;
+        QTest::newRow("the first lists alike, then one read")
+            << QStringList{"--fail-500", "aw_id=DXCC-M&", "--fail-500", "aw_id=DXCC-CW&",
+                           "--fail-500", "aw_id=DXCC-PH&"}
+            << 1
+            << start(1) +
+                   ListTexts({{"DXCC-M", {failed, serverError}},
+                              {"DXCC-RTTY",
+                               {"  The credit lists DXCC-CW, DXCC-PH failed the same way as "
+                                "DXCC-M."}}}) +
+                   QByteArrayList{FoundText(7)}
+            << false << 3;
+        QStringList allButTheLast;
+        QByteArrayList alike;
+        for (int i = 0; i + 1 < int(AwardIds.size()); ++i) {
+            allButTheLast << "--fail-500" << "aw_id=" + QString::fromLatin1(AwardIds[i]) + '&';
+            if (i > 0)
+                alike << AwardIds[i];
+        }
+        QTest::newRow("every list failing, the last another way")
+            << allButTheLast + QStringList{"--no-table", "DXCC-SAT"} << 1
+            << start(1) +
+                   ListTexts({{"DXCC-M", {failed, serverError}},
+                              {"DXCC-SAT",
+                               {"  The credit lists " + alike.join(", ") +
+                                    " failed the same way as DXCC-M.",
+                                failed}}}) +
+                   QByteArrayList{FoundText(0)}
+            << false << 17;
+        QTest::newRow("a list read first: each failure has its lines")
+            << QStringList{"--fail-500", "aw_id=DXCC-CW&", "--fail-500", "aw_id=DXCC-PH&"} << 1
+            << start(1) +
+                   ListTexts({{"DXCC-CW", {failed, serverError}},
+                              {"DXCC-PH", {failed, serverError}}}) +
+                   QByteArrayList{FoundText(7)}
+            << false << 2;
+    }
+
+    void listsFailingAlike()
+    {
+        QFETCH(QStringList, serverArguments);
+        QFETCH(int, account);
+        QFETCH(QByteArrayList, log);
+        QFETCH(bool, accountError);
+        QFETCH(int, failedLists);
+        SampleServerProcess server;
+        QCOMPARE(server.Start(serverArguments), QString());
+        DownloadTestJob run(server.BaseAddress());
+        run.Fill("K1ABC", Password);
+        run.Job().SetDxccAccount(account);
+        const QByteArray older = "<EOH>\r\nthe credits of an earlier download\r\n";
+        run.WriteCreditFile(older);
+        QVERIFY(run.Download());
+        QCOMPARE(run.Errors, QStringList());
+        QStringList lines = run.LogLines();
+        if (!accountError) { // the detail pages and the advice to run again follow
+            QVERIFY(lines.takeLast().endsWith("run Download again to fetch them."));
+            if (lines.contains("Downloading QSO data..."))
+                lines = lines.mid(0, lines.indexOf("Downloading QSO data..."));
+        }
+        QCOMPARE(lines, PaneLines(log));
+        QCOMPARE(run.Job().AccountError().isEmpty(), !accountError);
+        if (accountError)
+            QCOMPARE(run.CreditFile(), older);
+        QCOMPARE(run.Job().FailedLists(), failedLists);
     }
 
     // A credit file that can't be created ends the download with an error box after the

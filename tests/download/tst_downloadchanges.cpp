@@ -147,6 +147,70 @@ private slots:
         expected << "    ... and 10 more";
         QCOMPARE(lines, expected);
     }
+
+    // Downloads of several DXCC accounts (and users) into one credit file: each compares only
+    // with a file its own account wrote, and the lines kept for the review are its own.
+    void accountsApart_data()
+    {
+        QTest::addColumn<QStringList>("downloads"); // "user account", in order
+        QTest::addColumn<QStringList>("lines");     // the last download's, after "Saving ADIF..."
+        QTest::addColumn<bool>("kept");             // the review has the last one's older lines
+
+        const QString none = "No credit is new since the last download.";
+        const auto replaced = [](const QString& before, const QString& now) {
+            return "The credit file held DXCC account " + before +
+                   "; it was replaced and not compared with DXCC account " + now + ".";
+        };
+        QTest::newRow("the first account twice")
+            << QStringList{"K1ABC 1", "K1ABC 1"} << QStringList{none} << true;
+        QTest::newRow("the second account twice")
+            << QStringList{"K1ABC 2", "K1ABC 2"} << QStringList{none} << true;
+        QTest::newRow("the second after the first")
+            << QStringList{"K1ABC 1", "K1ABC 2"}
+            << QStringList{replaced("1 of K1ABC", "2 of K1ABC")} << false;
+        QTest::newRow("the first again after the second")
+            << QStringList{"K1ABC 1", "K1ABC 1", "K1ABC 2", "K1ABC 1"}
+            << QStringList{replaced("2 of K1ABC", "1 of K1ABC")} << false;
+        QTest::newRow("another user")
+            << QStringList{"K1ABC 1", "K2XYZ 1"}
+            << QStringList{replaced("1 of K1ABC", "1 of K2XYZ")} << false;
+        QTest::newRow("the user in other letters")
+            << QStringList{"K1ABC 1", "k1abc 1"} << QStringList{none} << true;
+    }
+
+    void accountsApart()
+    {
+        QFETCH(QStringList, downloads);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, kept);
+
+        SampleServerProcess server;
+        QCOMPARE(server.Start({}), QString());
+        DownloadTestJob run(server.BaseAddress());
+        const QString creditFile = run.CreditFilePath();
+        QByteArray before;
+        int lastAccount = 1;
+        for (const QString& download : downloads) {
+            const QStringList words = download.split(u' ');
+            before = run.CreditFile();
+            run.Fill(words.at(0), words.at(0).toUpper() == u"K2XYZ" ? "other~pw" : Password);
+            lastAccount = words.at(1).toInt();
+            run.Job().SetDxccAccount(lastAccount);
+            QVERIFY(run.Download());
+            QCOMPARE(run.Errors, QStringList());
+        }
+        QCOMPARE(ChangeLines(run.LogLines()), lines);
+        const std::optional<QByteArrayList> previous = PreviousCreditFile::Read(creditFile);
+        QCOMPARE(previous.has_value(), kept);
+        if (kept)
+            QCOMPARE(*previous, AdifTextToLines(before));
+        // Each account's lines lie apart; the first account's where they lay before there
+        // were others.
+        QCOMPARE(PreviousCreditFile::PathFor(creditFile),
+                 PreviousCreditFile::PathFor(creditFile, lastAccount));
+        QVERIFY(PreviousCreditFile::PathFor(creditFile, 1) !=
+                PreviousCreditFile::PathFor(creditFile, 2));
+    }
 };
 
 int main(int argc, char** argv)
