@@ -18,7 +18,9 @@ function(DxccMetainfo template output version web)
         set(shots
             "main-window|820|470|The main window after Verify, with the credits that need a look"
             "review-window|820|520|The review of a credit that needs a look, with the nearest QSOs of the logbook and what differs"
-            "plan-window|900|480|The plan of what to submit: the confirmed QSOs that no credit matches and the credits they would add")
+            "plan-window|900|480|The plan of what to submit: the confirmed QSOs that no credit matches and the credits they would add"
+            "progress-window|1120|680|The DXCC progress matrix: every entity by band and mode, credited, confirmed or worked"
+            "progress-page|1060|480|The progress matrix as a page to print or share")
         set(text "  <url type=\"homepage\">${web}</url>\n  <screenshots>\n")
         set(first TRUE)
         foreach(shot ${shots})

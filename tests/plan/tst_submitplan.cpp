@@ -290,7 +290,7 @@ void TestSubmitPlan::entityZeroAndAdifNames()
     SubmitPlan plan(report);
     plan.PlanSubmissions(credits, changed);
     QVERIFY2(report.Lines().contains(QStringLiteral(
-                 "wrn: 1 confirmed QSOs have no DXCC entity (DXCCID) and were not planned.")),
+                 "wrn: 1 confirmed QSO has no DXCC entity (DXCCID) and was not planned.")),
              qPrintable(report.Lines().join(u'\n')));
     QStringList japan;
     for (const PlanSuggestion& s : plan.Suggestions()) {
