@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class IJobReport;
 struct TQsl;
@@ -66,6 +67,16 @@ private:
     // Write: how many QSOs were marked now and how many were confirmed already.
     void LogMarks();
     void SaveDroppedLinks();
+    // A credit at that line of the file matched the QSO at position (none: it matched none).
+    void Backs(qsizetype line, std::optional<std::size_t> position, bool paper);
+    // Write: takes back the credit marks of the QSOs in the unmarks file (see UnmarksFile)
+    // that no credit matches, and says so for each; what is done leaves the file after Flush.
+    void UnmarkQsos();
+    void SaveUnmarksDone();
+    // The QSOs marked as credited that no credit matches (see MarkedQsoCheck), into the report;
+    // then (after the report's line) the count, or why they were not looked for.
+    void CheckMarkedQsos();
+    void LogMarkedQsos();
     // Logs the rows that could not be read, then (after the summary) writes the report.
     void LogUnreadableRows();
     void WriteReport(const QString& creditFile);

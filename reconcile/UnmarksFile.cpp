@@ -1,0 +1,108 @@
+#include "reconcile/UnmarksFile.h"
+
+#include "adif/SafeFile.h"
+#include "reconcile/CsvText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace {
+
+const QStringList Header = {QStringLiteral("QSO number"), QStringLiteral("unmarked (UTC)")};
+
+[[noreturn]] void Damaged(const QString& path, qsizetype row, const QString& what)
+{
+    throw std::runtime_error(QStringLiteral("The unmarks file %1 is damaged in row %2: %3")
+                                 .arg(QDir::toNativeSeparators(path))
+                                 .arg(row)
+                                 .arg(what)
+                                 .toStdString());
+}
+
+} // namespace
+
+QString UnmarksFile::PathFor(const QString& creditFile)
+{
+    const QFileInfo info(creditFile);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-unmarks.csv"));
+}
+
+UnmarksFile UnmarksFile::Read(const QString& path)
+{
+    UnmarksFile file(path);
+    QFile input(path);
+    if (!input.exists())
+        return file;
+    if (!input.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open file %1")
+                                     .arg(QDir::toNativeSeparators(path))
+                                     .toStdString());
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(input.readAll());
+    if (utf8.hasError())
+        Damaged(path, 1, QStringLiteral("not UTF-8"));
+    const std::optional<QList<QStringList>> rows = ParseCsv(text);
+    if (!rows)
+        Damaged(path, 1, QStringLiteral("a double quote out of place"));
+    if (rows->isEmpty() || rows->first() != Header)
+        Damaged(path, 1, QStringLiteral("not the header \"%1\"").arg(Header.join(u',')));
+    for (qsizetype i = 1; i < rows->size(); ++i) {
+        const QStringList& cells = rows->at(i);
+        if (cells.size() != Header.size())
+            Damaged(path, i + 1,
+                    QStringLiteral("%1 cells, not %2").arg(cells.size()).arg(Header.size()));
+        Unmark unmark;
+        bool ok = false;
+        unmark.QsoNumber = cells[0].toLongLong(&ok);
+        unmark.Unmarked = QDateTime::fromString(cells[1], Qt::ISODate);
+        if (!ok || unmark.QsoNumber <= 0)
+            Damaged(path, i + 1, QStringLiteral("\"%1\" is no QSO number").arg(cells[0]));
+        if (!unmark.Unmarked.isValid())
+            Damaged(path, i + 1, QStringLiteral("\"%1\" is no date and time").arg(cells[1]));
+        if (file.Contains(unmark.QsoNumber))
+            Damaged(path, i + 1, QStringLiteral("the QSO of an earlier row"));
+        file.unmarks << unmark;
+    }
+    return file;
+}
+
+bool UnmarksFile::Contains(qint64 qsoNumber) const
+{
+    for (const Unmark& unmark : unmarks)
+        if (unmark.QsoNumber == qsoNumber)
+            return true;
+    return false;
+}
+
+void UnmarksFile::Add(qint64 qsoNumber, const QDateTime& when)
+{
+    if (!Contains(qsoNumber))
+        unmarks << Unmark{qsoNumber, when.toUTC()};
+}
+
+bool UnmarksFile::Remove(qint64 qsoNumber)
+{
+    return unmarks.removeIf([&](const Unmark& unmark) { return unmark.QsoNumber == qsoNumber; }) >
+           0;
+}
+
+void UnmarksFile::Save() const
+{
+    if (unmarks.isEmpty()) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            throw std::runtime_error(QStringLiteral("Cannot remove file %1")
+                                         .arg(QDir::toNativeSeparators(path))
+                                         .toStdString());
+        SyncFolderOf(path);
+        return;
+    }
+    QString text = CsvRow(Header);
+    for (const Unmark& unmark : unmarks)
+        text += CsvRow({QString::number(unmark.QsoNumber),
+                        unmark.Unmarked.toUTC().toString(Qt::ISODate)});
+    ReplaceFileContents(path, text.toUtf8());
+}
