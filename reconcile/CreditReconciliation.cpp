@@ -26,25 +26,9 @@
 #include <QDir>
 #include <QFile>
 
-#include <cmath>
-
 namespace {
 
 constexpr std::size_t NearestShown = 3;
-
-// A QSO as an "unm:" line names it: call, begin, band and mode.
-QString QsoWords(const LogbookQso& qso)
-{
-    QStringList words;
-    words << (qso.Call ? qso.Call->trimmed() : QStringLiteral("(no call)"));
-    if (qso.QsoBegin && !std::isnan(*qso.QsoBegin))
-        words << MismatchReport::DateText(*qso.QsoBegin) + u' ' +
-                     MismatchReport::TimeText(*qso.QsoBegin);
-    for (const std::optional<QString>& part : {qso.Band, qso.Mode})
-        if (part && !part->trimmed().isEmpty())
-            words << part->trimmed();
-    return words.join(u' ');
-}
 
 } // namespace
 
@@ -59,8 +43,10 @@ struct CreditReconciliation::RunState
     QString creditFile;
     std::unique_ptr<HandLinks> links; // none with links left out
     int linked = 0;
-    // The marked QSOs that no credit backs; none when the credit file is an incomplete download.
+    // The QSOs the credits match; whether the marked ones no credit backs are looked for (not
+    // in the credit file of an incomplete download).
     std::unique_ptr<MarkedQsoCheck> marked;
+    bool checkMarked = true;
     // Every credit line with the QSO it matched, for the nearest credits of a marked QSO.
     struct Matched
     {
@@ -133,8 +119,6 @@ bool CreditReconciliation::LinkedByHand(const QByteArray& line, const TQsl& qsl,
 void CreditReconciliation::Backs(qsizetype line, std::optional<std::size_t> position,
                                  bool paper)
 {
-    if (!run->marked)
-        return;
     run->credits.push_back({line, position});
     if (position)
         run->marked->Back(*position, paper);
@@ -159,23 +143,23 @@ void CreditReconciliation::UnmarkQsos()
             continue;
         }
         const LogbookQso& qso = qsos[*position];
-        const bool card = MarkedQsoCheck::IsMarked(qso.QslRcvd);
-        const bool lotw = MarkedQsoCheck::IsMarked(qso.LotwQslRcvd);
-        const bool backed = run->marked && run->marked->Backed(*position);
+        const MarkedQsoCheck::Marked marked = run->marked->Look(*position);
         run->unmarksDone << unmark.QsoNumber;
-        if (backed) {
-            report.Log("wrn: QSO " + number + " is not unmarked: a credit of the file matches it.");
-            continue;
+        if (!marked.Card && !marked.Lotw) {
+            if (!MarkedQsoCheck::MarkedColumns(qso).isEmpty())
+                report.Log("wrn: QSO " + number +
+                           " is not unmarked: a credit of the file matches it.");
+            continue; // otherwise marked no more: nothing to take back
         }
-        if (!card && !lotw)
-            continue; // marked no more: nothing to take back
-        const QString columns = MarkedQsoCheck::MarkedColumns(qso);
-        if (card)
+        const QByteArray columns = marked.Card && marked.Lotw ? "card and LoTW"
+                                   : marked.Card              ? "card"
+                                                              : "LoTW";
+        if (marked.Card)
             run->logbook->UnmarkAt(StatusColumn::QslRcvd, *position);
-        if (lotw)
+        if (marked.Lotw)
             run->logbook->UnmarkAt(StatusColumn::LotwQslRcvd, *position);
-        report.Log("unm: QSO " + number + " set back from V to Y (" + ToAnsi(columns) +
-                   "): " + ToAnsi(QsoWords(qso)));
+        report.Log("unm: QSO " + number + " set back from V to Y (" + columns +
+                   "): " + ToAnsi(MarkedQsoCheck::Words(qso)));
     }
 }
 
@@ -228,7 +212,9 @@ void CreditReconciliation::CheckMarkedQsos()
 
 void CreditReconciliation::LogMarkedQsos()
 {
-    if (!run->marked) {
+    if (!checkMarkedQsos)
+        return;
+    if (!run->checkMarked) {
         report.Log("Not checked which marked QSOs lack a credit: the last download could not "
                    "read every page.");
         return;
@@ -354,12 +340,10 @@ void CreditReconciliation::MatchCredits(bool CheckOnly, qint32& linesProcessed,
             window.reset(); // the one QSO of that call, band and mode is marked all the same
             break;
         }
-        if (run->marked) {
-            const std::vector<std::size_t> matched =
-                logbook->FindQsos(qsl.Callsign, qsl.Band, qsl.Mode, window);
-            Backs(i + 1, matched.size() == 1 ? std::optional(matched.front()) : std::nullopt,
-                  qsl.PaperQsl);
-        }
+        const std::vector<std::size_t> matched =
+            logbook->FindQsos(qsl.Callsign, qsl.Band, qsl.Mode, window);
+        Backs(i + 1, matched.size() == 1 ? std::optional(matched.front()) : std::nullopt,
+              qsl.PaperQsl);
 
         if (!CheckOnly)
             logbook->SetConfirmed(qsl.PaperQsl ? StatusColumn::QslRcvd : StatusColumn::LotwQslRcvd,
@@ -414,8 +398,9 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
     run = std::make_unique<RunState>();
     run->logbook = logbook.get();
     run->creditFile = creditFile;
-    if (!IncompleteDownload::Wrote(PreviousCreditFile::PathFor(creditFile), creditFile))
-        run->marked = std::make_unique<MarkedQsoCheck>(logbook->Qsos());
+    run->marked = std::make_unique<MarkedQsoCheck>(logbook->Qsos());
+    run->checkMarked = checkMarkedQsos && !IncompleteDownload::Wrote(
+                                              PreviousCreditFile::PathFor(creditFile), creditFile);
     if (useLinks) {
         run->links = std::make_unique<HandLinks>(creditFile);
         if (!run->links->Warning().isEmpty())
@@ -444,7 +429,7 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
         return;
     }
     LogUnreadableRows();
-    if (run->marked)
+    if (run->checkMarked)
         CheckMarkedQsos();
     if (run->links && run->links->Any())
         report.Log(Counted(run->linked, "credit was", "credits were") + " linked by hand.");

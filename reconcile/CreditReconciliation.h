@@ -39,6 +39,10 @@ public:
     // Whether a run takes the credits linked by hand from the links file (see LinksFile); on
     // by default. Without links every line is as if the file did not exist.
     void SetUseLinks(bool use) { useLinks = use; }
+    // Whether a run also looks for the QSOs the logbook marks as credited that no credit
+    // matches (see MarkedQsoCheck); on by default. Off, a run is as before that look came in:
+    // for the benchmark of its cost, and for the tests of the other findings.
+    void SetCheckMarkedQsos(bool check) { checkMarkedQsos = check; }
 
     // How long a second of the wait for another Write on the logbook lasts (the settings'
     // LogbookWaitMsPerSecond).
@@ -86,6 +90,7 @@ private:
     IJobReport& report;
     bool writeReport = true;
     bool useLinks = true;
+    bool checkMarkedQsos = true;
     QString accountCall;
     std::unique_ptr<RunState> run;
     std::unique_ptr<ILogbookEngine> LogbookEngine;

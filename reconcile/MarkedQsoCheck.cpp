@@ -1,6 +1,11 @@
 #include "reconcile/MarkedQsoCheck.h"
 
+#include "reconcile/MismatchReport.h"
+
 #include <QSet>
+#include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -41,6 +46,19 @@ QString MarkedQsoCheck::MarkedColumns(const LogbookQso& qso)
                         : QString();
 }
 
+QString MarkedQsoCheck::Words(const LogbookQso& qso)
+{
+    QStringList words;
+    words << (qso.Call ? qso.Call->trimmed() : QStringLiteral("(no call)"));
+    if (qso.QsoBegin && !std::isnan(*qso.QsoBegin))
+        words << MismatchReport::DateText(*qso.QsoBegin) + u' ' +
+                     MismatchReport::TimeText(*qso.QsoBegin);
+    for (const std::optional<QString>& part : {qso.Band, qso.Mode})
+        if (part && !part->trimmed().isEmpty())
+            words << part->trimmed();
+    return words.join(u' ');
+}
+
 QString MarkedQsoCheck::StationKey(const LogbookQso& qso)
 {
     return qso.StationCallsign ? qso.StationCallsign->trimmed().toUpper() : QString();
@@ -53,9 +71,19 @@ void MarkedQsoCheck::Back(std::size_t position, bool paper)
     backing[position] |= paper ? CardBacked : LotwBacked;
 }
 
-bool MarkedQsoCheck::Backed(std::size_t position) const
+MarkedQsoCheck::Marked MarkedQsoCheck::Look(std::size_t position) const
 {
-    return position < backing.size() && backing[position] != 0;
+    const LogbookQso& qso = qsos.at(position);
+    const bool cardCredit = backing[position] & CardBacked;
+    const bool lotwCredit = backing[position] & LotwBacked;
+    Marked marked;
+    marked.Position = position;
+    marked.Card = IsMarked(qso.QslRcvd) && !cardCredit;
+    marked.Lotw = IsMarked(qso.LotwQslRcvd) && !lotwCredit;
+    marked.What = marked.Card && lotwCredit   ? Finding::CardMarkLotwCredit
+                  : marked.Lotw && cardCredit ? Finding::LotwMarkCardCredit
+                                              : Finding::NoCredit;
+    return marked;
 }
 
 void MarkedQsoCheck::Run()
@@ -67,23 +95,14 @@ void MarkedQsoCheck::Run()
         stations.insert(StationKey(qsos[position]));
     for (std::size_t i = 0; i < qsos.size(); ++i) {
         const LogbookQso& qso = qsos[i];
-        const bool cardMark = IsMarked(qso.QslRcvd), lotwMark = IsMarked(qso.LotwQslRcvd);
-        if (!cardMark && !lotwMark)
+        if (!IsMarked(qso.QslRcvd) && !IsMarked(qso.LotwQslRcvd))
             continue;
-        const bool cardCredit = backing[i] & CardBacked, lotwCredit = backing[i] & LotwBacked;
-        Marked marked;
-        marked.Position = i;
-        marked.Card = cardMark && !cardCredit;
-        marked.Lotw = lotwMark && !lotwCredit;
+        const Marked marked = Look(i);
         if (!marked.Card && !marked.Lotw)
             continue;
-        if (!stations.contains(StationKey(qso))) {
+        if (!stations.contains(StationKey(qso)))
             ++otherCalls;
-            continue;
-        }
-        marked.What = marked.Card && lotwCredit   ? Finding::CardMarkLotwCredit
-                      : marked.Lotw && cardCredit ? Finding::LotwMarkCardCredit
-                                                  : Finding::NoCredit;
-        findings.push_back(marked);
+        else
+            findings.push_back(marked);
     }
 }

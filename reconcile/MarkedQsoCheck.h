@@ -40,11 +40,14 @@ public:
     static QString Text(Finding what);
     // "card", "LoTW" or "card and LoTW": the columns of a QSO that hold a V.
     static QString MarkedColumns(const LogbookQso& qso);
+    // A QSO in words for a line: call, begin, band and mode ("SP9XYZ 2020-02-02 02:02:00 80m SSB").
+    static QString Words(const LogbookQso& qso);
 
     // A credit matched the QSO at that position; paper: a card credit.
     void Back(std::size_t position, bool paper);
-    // Whether a credit matched the QSO at that position.
-    bool Backed(std::size_t position) const;
+    // The QSO at that position as the check sees it: which of its V no credit backs (neither:
+    // it is no finding), and the finding it makes, whatever its station callsign.
+    Marked Look(std::size_t position) const;
     // Looks at every row once all credits are in; the findings in the order of the rows.
     void Run();
 

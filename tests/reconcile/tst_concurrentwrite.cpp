@@ -223,6 +223,7 @@ private slots:
         RecordingReport firstReport;
         CreditReconciliation first(firstReport);
         first.SetWriteReport(false);
+        first.SetCheckMarkedQsos(false); // the summary ends the log
         const QString firstError = RunReconciliation(first, firstCredits, logbook, false);
         if (secondThread.joinable())
             secondThread.join();
