@@ -192,6 +192,7 @@ private slots:
             if (!verify) {
                 CreditReconciliation job(secondReport);
                 job.SetWriteReport(false);
+                job.SetCheckMarkedQsos(false); // the first half's marks back no credit of its own
                 job.SetLogbookWaitMsPerSecond(msPerSecond);
                 secondError = RunReconciliation(job, secondCredits, logbook, false);
                 return;

@@ -10,8 +10,6 @@
 
 #include "adif/IncompleteDownload.h"
 #include "adif/PreviousCreditFile.h"
-#include "logbook/JetLogbook.h"
-#include "logbook/JetPageWriter.h"
 #include "reconcile/CreditReconciliation.h"
 #include "reconcile/MismatchReport.h"
 #include "reconcile/NearestCredits.h"
@@ -42,24 +40,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
-}
-
-struct CellChange
-{
-    qint64 Qso;
-    QString Column, Value;
-};
-
-// Changes text cells of the logbook as another program would, before a test's run.
-void SetCells(const QString& logbook, const QList<CellChange>& changes)
-{
-    std::vector<LogbookQso> qsos = JetLogbook(logbook, false).Qsos();
-    JetPageWriter writer(logbook, QStringLiteral("QSOs"), {Paper, Lotw, Station});
-    for (const CellChange& change : changes)
-        for (const LogbookQso& qso : qsos)
-            if (qso.Number == change.Qso)
-                writer.SetText(qso.Page, qso.Row, change.Column, change.Value, {});
-    writer.Flush();
 }
 
 // The logbook of most cases: QSO 22 (ZL2ABC) holds V in both columns as the fixture has it;
