@@ -71,21 +71,21 @@ inline QStringList FindingLines(const QStringList& log)
 
 // A text cell of the logbook's table QSOs to change before a test's run, as another program
 // would: the row by its QSO number.
-struct CellChange
+struct CellEdit
 {
     qint64 Qso;
     QString Column, Value;
 };
 
-inline void SetCells(const QString& logbook, const QList<CellChange>& changes)
+inline void SetCells(const QString& logbook, const QList<CellEdit>& changes)
 {
     const std::vector<LogbookQso> qsos = JetLogbook(logbook, false).Qsos();
     QStringList columns;
-    for (const CellChange& change : changes)
+    for (const CellEdit& change : changes)
         columns << change.Column;
     columns.removeDuplicates();
     JetPageWriter writer(logbook, QStringLiteral("QSOs"), columns);
-    for (const CellChange& change : changes)
+    for (const CellEdit& change : changes)
         for (const LogbookQso& qso : qsos)
             if (qso.Number == change.Qso)
                 writer.SetText(qso.Page, qso.Row, change.Column, change.Value, {});

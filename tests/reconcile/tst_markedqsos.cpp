@@ -46,7 +46,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
 // QSO 17 (JA1ABC) V as LoTW, which its credit backs; QSO 16 (SP9XYZ) V as LoTW, no credit;
 // QSO 15 (DL1ABC) V as card, credited by LoTW; QSO 6 (W1AW 20m CW) V as LoTW, while the W1AW
 // credit matches QSO 1; QSO 19 (PY2AAA) V of another own call.
-const QList<CellChange> Marks = {{17, Lotw, "V"},    {16, Lotw, "V"},   {15, Paper, "V"},
+const QList<CellEdit> Marks = {{17, Lotw, "V"},    {16, Lotw, "V"},   {15, Paper, "V"},
                                  {6, Lotw, "V"},     {19, Lotw, "V"},   {19, Station, "K2OTHER"}};
 
 QByteArrayList CreditsOfMarks()
@@ -154,7 +154,7 @@ private slots:
     // call when the credits match none of its QSOs.
     void countLine_data()
     {
-        QTest::addColumn<QList<CellChange>>("marks");
+        QTest::addColumn<QList<CellEdit>>("marks");
         QTest::addColumn<QByteArrayList>("credits");
         QTest::addColumn<QString>("line"); // the last line of the log
         const QByteArray ja = Credit("JA1ABC", "20191111", "111100", "20m", "FT8");
@@ -163,33 +163,33 @@ private slots:
         const QString summary = QStringLiteral(
             "2 ADIF lines processed, 2 QSO's verified, 0 errors, 0 warnings.");
         QTest::newRow("one")
-            << QList<CellChange>{{17, Lotw, "V"}} << QByteArrayList{ja}
+            << QList<CellEdit>{{17, Lotw, "V"}} << QByteArrayList{ja}
             << "1 QSO is marked as credited in the logbook, but no credit of the file matches it.";
         QTest::newRow("both columns backed")
-            << QList<CellChange>{{17, Lotw, "V"}} << QByteArrayList{ja, zl, zlCard}
+            << QList<CellEdit>{{17, Lotw, "V"}} << QByteArrayList{ja, zl, zlCard}
             << "3 ADIF lines processed, 3 QSO's verified, 0 errors, 0 warnings.";
         QTest::newRow("marked QSOs only of a call the credits do not match")
-            << QList<CellChange>{{17, Station, "K2OTHER"}, {22, Station, "K2OTHER"}}
+            << QList<CellEdit>{{17, Station, "K2OTHER"}, {22, Station, "K2OTHER"}}
             << QByteArrayList{Credit("PY2AAA", "20171010", "101000", "10m", "SSB"),
                               Credit("UA3ABC", "20180509", "090000", "20m", "SSB")}
             << summary;
         QTest::newRow("an empty station call is a call of its own")
-            << QList<CellChange>{{22, Station, ""}, {18, Station, ""}}
+            << QList<CellEdit>{{22, Station, ""}, {18, Station, ""}}
             << QByteArrayList{Credit("UA3ABC", "20180509", "090000", "20m", "SSB")}
             << "1 QSO is marked as credited in the logbook, but no credit of the file matches it.";
         QTest::newRow("an empty station call, not matched")
-            << QList<CellChange>{{22, Station, ""}}
+            << QList<CellEdit>{{22, Station, ""}}
             << QByteArrayList{Credit("PY2AAA", "20171010", "101000", "10m", "SSB"),
                               Credit("UA3ABC", "20180509", "090000", "20m", "SSB")}
             << summary;
         QTest::newRow("no credit matches: nothing checked")
-            << QList<CellChange>{} << QByteArrayList{Credit("K9ZZZ", "20230115", "143000", "20m", "SSB")}
+            << QList<CellEdit>{} << QByteArrayList{Credit("K9ZZZ", "20230115", "143000", "20m", "SSB")}
             << "1 ADIF lines processed, 0 QSO's verified, 1 errors, 0 warnings.";
     }
 
     void countLine()
     {
-        QFETCH(QList<CellChange>, marks);
+        QFETCH(QList<CellEdit>, marks);
         QFETCH(QByteArrayList, credits);
         QFETCH(QString, line);
         if (!marks.isEmpty())
