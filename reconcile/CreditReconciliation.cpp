@@ -307,16 +307,20 @@ void CreditReconciliation::MatchCredits(bool CheckOnly, qint32& linesProcessed,
         const QByteArray& line = AdifLines->at(i);
         ++linesProcessed;
         ParseCreditLine(line, qsl);
-        std::optional<std::pair<double, double>> window = TimeWindow(qsl);
+        const std::pair<double, double> window = TimeWindow(qsl);
 
-        const int first =
-            logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode, window->first, window->second);
+        // The QSOs counted, kept: the one a match finds is the one the credit backs and marks.
+        std::vector<std::size_t> found =
+            logbook->FindQsos(qsl.Callsign, qsl.Band, qsl.Mode, window);
+        const int first = int(found.size());
         if (run->links && LinkedByHand(line, qsl, i + 1, first, CheckOnly)) {
             ++creditsMatched;
             continue;
         }
-        const CreditMatch match = MatchCredit(
-            first, [&] { return logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode); });
+        const CreditMatch match = MatchCredit(first, [&] {
+            found = logbook->FindQsos(qsl.Callsign, qsl.Band, qsl.Mode, std::nullopt);
+            return int(found.size());
+        });
         switch (match.Outcome) {
         case CreditMatch::InWindow:
             ++creditsMatched;
@@ -337,17 +341,13 @@ void CreditReconciliation::MatchCredits(bool CheckOnly, qint32& linesProcessed,
             Finding("wrn: Wrong date:   ", line, qsl, i + 1);
             ++creditsMatched;
             ++warnings;
-            window.reset(); // the one QSO of that call, band and mode is marked all the same
-            break;
+            break; // the one QSO of that call, band and mode is marked all the same
         }
-        const std::vector<std::size_t> matched =
-            logbook->FindQsos(qsl.Callsign, qsl.Band, qsl.Mode, window);
-        Backs(i + 1, matched.size() == 1 ? std::optional(matched.front()) : std::nullopt,
-              qsl.PaperQsl);
+        Backs(i + 1, found.front(), qsl.PaperQsl); // a match found exactly one
 
         if (!CheckOnly)
-            logbook->SetConfirmed(qsl.PaperQsl ? StatusColumn::QslRcvd : StatusColumn::LotwQslRcvd,
-                                  qsl.Callsign, qsl.Band, qsl.Mode, window);
+            logbook->SetConfirmedAt(
+                qsl.PaperQsl ? StatusColumn::QslRcvd : StatusColumn::LotwQslRcvd, found.front());
     }
 }
 

@@ -93,6 +93,9 @@ void MarkedQsoCheck::Run()
     QSet<QString> stations;
     for (const std::size_t position : backed)
         stations.insert(StationKey(qsos[position]));
+    // Most rows carry the same station callsign: its answer is kept.
+    std::optional<QString> lastStation;
+    bool lastChecked = false, first = true;
     for (std::size_t i = 0; i < qsos.size(); ++i) {
         const LogbookQso& qso = qsos[i];
         if (!IsMarked(qso.QslRcvd) && !IsMarked(qso.LotwQslRcvd))
@@ -100,7 +103,12 @@ void MarkedQsoCheck::Run()
         const Marked marked = Look(i);
         if (!marked.Card && !marked.Lotw)
             continue;
-        if (!stations.contains(StationKey(qso)))
+        if (first || qso.StationCallsign != lastStation) {
+            first = false;
+            lastStation = qso.StationCallsign;
+            lastChecked = stations.contains(StationKey(qso));
+        }
+        if (!lastChecked)
             ++otherCalls;
         else
             findings.push_back(marked);
