@@ -1,12 +1,12 @@
 #include "reconcile/UnmarksFile.h"
 
 #include "adif/SafeFile.h"
+#include "reconcile/CsvFile.h"
 #include "reconcile/CsvText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <stdexcept>
 
@@ -16,11 +16,7 @@ const QStringList Header = {QStringLiteral("QSO number"), QStringLiteral("unmark
 
 [[noreturn]] void Damaged(const QString& path, qsizetype row, const QString& what)
 {
-    throw std::runtime_error(QStringLiteral("The unmarks file %1 is damaged in row %2: %3")
-                                 .arg(QDir::toNativeSeparators(path))
-                                 .arg(row)
-                                 .arg(what)
-                                 .toStdString());
+    CsvFile::Damaged(QStringLiteral("unmarks"), path, row, what);
 }
 
 } // namespace
@@ -34,37 +30,23 @@ QString UnmarksFile::PathFor(const QString& creditFile)
 UnmarksFile UnmarksFile::Read(const QString& path)
 {
     UnmarksFile file(path);
-    QFile input(path);
-    if (!input.exists())
-        return file;
-    if (!input.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file %1")
-                                     .arg(QDir::toNativeSeparators(path))
-                                     .toStdString());
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(input.readAll());
-    if (utf8.hasError())
-        Damaged(path, 1, QStringLiteral("not UTF-8"));
-    const std::optional<QList<QStringList>> rows = ParseCsv(text);
+    const std::optional<QList<QStringList>> rows =
+        CsvFile::Read(path, Header, QStringLiteral("unmarks"));
     if (!rows)
-        Damaged(path, 1, QStringLiteral("a double quote out of place"));
-    if (rows->isEmpty() || rows->first() != Header)
-        Damaged(path, 1, QStringLiteral("not the header \"%1\"").arg(Header.join(u',')));
-    for (qsizetype i = 1; i < rows->size(); ++i) {
+        return file;
+    for (qsizetype i = 0; i < rows->size(); ++i) {
         const QStringList& cells = rows->at(i);
-        if (cells.size() != Header.size())
-            Damaged(path, i + 1,
-                    QStringLiteral("%1 cells, not %2").arg(cells.size()).arg(Header.size()));
+        const qsizetype row = i + 2; // after the header, from 1
         Unmark unmark;
         bool ok = false;
         unmark.QsoNumber = cells[0].toLongLong(&ok);
         unmark.Unmarked = QDateTime::fromString(cells[1], Qt::ISODate);
         if (!ok || unmark.QsoNumber <= 0)
-            Damaged(path, i + 1, QStringLiteral("\"%1\" is no QSO number").arg(cells[0]));
+            Damaged(path, row, QStringLiteral("\"%1\" is no QSO number").arg(cells[0]));
         if (!unmark.Unmarked.isValid())
-            Damaged(path, i + 1, QStringLiteral("\"%1\" is no date and time").arg(cells[1]));
+            Damaged(path, row, QStringLiteral("\"%1\" is no date and time").arg(cells[1]));
         if (file.Contains(unmark.QsoNumber))
-            Damaged(path, i + 1, QStringLiteral("the QSO of an earlier row"));
+            Damaged(path, row, QStringLiteral("the QSO of an earlier row"));
         file.unmarks << unmark;
     }
     return file;
