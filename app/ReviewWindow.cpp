@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -155,10 +156,20 @@ void ReviewWindow::Load(const QString& creditFile, const QString& logbook,
         if (!review->HasReport())
             text = QStringLiteral("Every credit matched: there is no report of credits that "
                                   "need a look beside the credit file.");
-        else
-            text = QStringLiteral("%1 credits need a look, from the report %2.")
-                       .arg(review->Credits().size())
-                       .arg(QDir::toNativeSeparators(review->ReportPath()));
+        else {
+            const auto marked = std::count_if(
+                review->Credits().begin(), review->Credits().end(),
+                [](const ReviewCredit& credit) { return credit.MarkedQso != 0; });
+            const auto creditRows = qsizetype(review->Credits().size()) - marked;
+            text = marked == 0 ? QStringLiteral("%1 credits need a look, from the report %2.")
+                                     .arg(creditRows)
+                                     .arg(QDir::toNativeSeparators(review->ReportPath()))
+                               : QStringLiteral("%1 credits and %2 need a look, from the report %3.")
+                                     .arg(creditRows)
+                                     .arg(marked == 1 ? QStringLiteral("1 marked QSO")
+                                                      : QStringLiteral("%1 marked QSOs").arg(marked))
+                                     .arg(QDir::toNativeSeparators(review->ReportPath()));
+        }
         if (!review->Note().isEmpty())
             text += u' ' + review->Note();
     } catch (const std::exception& e) {

@@ -194,6 +194,9 @@ private slots:
         auto* marked = In<QCheckBox>("MarkedFilter");
         auto* unmark = In<QPushButton>("UnmarkButton");
         QCOMPARE(CreditModel()->rowCount(), 3);
+        QVERIFY(In<QLabel>("ReviewSummary")
+                    ->text()
+                    .startsWith(QStringLiteral("2 credits and 1 marked QSO need a look")));
         marked->setChecked(true);
         QCOMPARE(Column(CreditModel(), 2), QStringList{"SP9XYZ"});
         QCOMPARE(Column(CreditModel(), 1), QStringList{"marked V, no credit"});
