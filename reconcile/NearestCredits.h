@@ -32,8 +32,10 @@ public:
     const std::vector<MatchedCredit>& Credits() const { return credits; }
 
 private:
-    static QString SlotKey(std::optional<qint64> dxcc, const QString& band, const QString& mode);
+    static QString SlotKey(std::optional<qint64> dxcc, const QString& band, const QString& group);
 
     std::vector<MatchedCredit> credits;
+    // Per credit, made once: its home call and band in upper case, and its mode group.
+    std::vector<QString> callKey, bandKey, groupKey;
     QHash<QString, std::vector<std::size_t>> byCall, bySlot;
 };
