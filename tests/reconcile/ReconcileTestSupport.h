@@ -69,6 +69,20 @@ inline QStringList FindingLines(const QStringList& log)
     return lines;
 }
 
+// A file's bytes; "(no file)" when it cannot be read.
+inline QByteArray TestFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+inline void WriteTestFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 // A text cell of the logbook's table QSOs to change before a test's run, as another program
 // would: the row by its QSO number.
 struct CellEdit

@@ -29,19 +29,6 @@ const QString Paper = QStringLiteral("QSL_Rcvd");
 const QString Station = QStringLiteral("Station_Callsign");
 const QDateTime UnmarkTime(QDate(2026, 12, 1), QTime(8, 30), Qt::UTC);
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 // The logbook of most cases: QSO 22 (ZL2ABC) holds V in both columns as the fixture has it;
 // QSO 17 (JA1ABC) V as LoTW, which its credit backs; QSO 16 (SP9XYZ) V as LoTW, no credit;
 // QSO 15 (DL1ABC) V as card, credited by LoTW; QSO 6 (W1AW 20m CW) V as LoTW, while the W1AW
@@ -73,7 +60,7 @@ class TestMarkedQsos : public QObject
 
     void WriteCredits(const QByteArrayList& lines)
     {
-        WriteBytes(creditFile, "<EOH>\r\n" + lines.join("\r\n") + "\r\n");
+        WriteTestFile(creditFile, "<EOH>\r\n" + lines.join("\r\n") + "\r\n");
     }
 
     QString Run(bool checkOnly) { return RunReconciliation(*job, creditFile, logbook, checkOnly); }
@@ -82,7 +69,7 @@ class TestMarkedQsos : public QObject
     QMap<QString, QStringList> MarkedRows() const
     {
         QMap<QString, QStringList> rows;
-        const QList<QStringList> all = LogbookExport::ParseCsv(QString::fromUtf8(ReadBytes(reportFile)));
+        const QList<QStringList> all = LogbookExport::ParseCsv(QString::fromUtf8(TestFileBytes(reportFile)));
         for (const QStringList& row : all)
             if (row.value(1).startsWith(QStringLiteral("marked V")))
                 rows.insert(row.value(9), row);
@@ -211,7 +198,7 @@ private slots:
         QCOMPARE(Run(true), QString());
         QCOMPARE(report->Lines().last(),
                  "1 QSO is marked as credited in the logbook, but no credit of the file matches it.");
-        WriteBytes(dir->filePath(QStringLiteral("credits-links.csv")),
+        WriteTestFile(dir->filePath(QStringLiteral("credits-links.csv")),
                    "record line,QSO number,linked (UTC)\r\n" + credit +
                        ",16,2026-12-01T08:30:00Z\r\n");
         QCOMPARE(Run(true), QString());
@@ -263,7 +250,7 @@ private slots:
         unmarks.Add(16, UnmarkTime);
         unmarks.Add(22, UnmarkTime);
         unmarks.Save();
-        const QByteArray original = ReadBytes(logbook);
+        const QByteArray original = TestFileBytes(logbook);
         const LogbookExport before = LogbookExport::Read(logbook);
 
         QCOMPARE(Run(false), QString());
@@ -276,7 +263,7 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("2 QSOs are marked as credited in the logbook, but "
                                               "no credit of the file matches them; 1 QSO of other "
                                               "own calls not checked."));
-        QCOMPARE(ReadBytes(logbook + QStringLiteral(".bak")), original);
+        QCOMPARE(TestFileBytes(logbook + QStringLiteral(".bak")), original);
         QVERIFY(!QFile::exists(logbook + QStringLiteral(".journal")));
         QVERIFY(!QFile::exists(unmarksFile));
         QStringList changes = LogbookExport::Differences(before, LogbookExport::Read(logbook));
@@ -299,29 +286,29 @@ private slots:
         UnmarksFile unmarks(unmarksFile);
         unmarks.Add(16, UnmarkTime);
         unmarks.Save();
-        const QByteArray original = ReadBytes(logbook);
-        const QByteArray unmarksBytes = ReadBytes(unmarksFile);
+        const QByteArray original = TestFileBytes(logbook);
+        const QByteArray unmarksBytes = TestFileBytes(unmarksFile);
         const QString probe = dir->filePath(QStringLiteral("probe.mdb"));
         QVERIFY(QFile::copy(logbook, probe));
         const int changes = JournalTest::CountChanges([&] {
             RecordingReport quiet;
             CreditReconciliation(quiet).ReconcileLogbook(creditFile, probe, false);
         });
-        WriteBytes(unmarksFile, unmarksBytes); // the probe's Write emptied it
+        WriteTestFile(unmarksFile, unmarksBytes); // the probe's Write emptied it
         QVERIFY(changes > 2);
         for (int change = 1; change <= changes; ++change) {
-            WriteBytes(logbook, original);
+            WriteTestFile(logbook, original);
             QFile::remove(logbook + QStringLiteral(".journal"));
             QCOMPARE(JournalTest::RunCut(QStringLiteral("unmark-write"), {creditFile, logbook},
                                          change, change % 2 == 0),
                      JetCutPoint::ExitCode);
-            QCOMPARE(ReadBytes(unmarksFile), unmarksBytes);
+            QCOMPARE(TestFileBytes(unmarksFile), unmarksBytes);
             QCOMPARE(Run(false), QString()); // undoes the cut-off Write, then does its own
             const LogbookExport after = LogbookExport::Read(logbook);
             QCOMPARE(after.Cell("16", Lotw), QStringLiteral("Y"));
             QCOMPARE(after.Cell("17", Lotw), QStringLiteral("V"));
             QVERIFY(!QFile::exists(unmarksFile));
-            WriteBytes(unmarksFile, unmarksBytes);
+            WriteTestFile(unmarksFile, unmarksBytes);
         }
     }
 
@@ -355,14 +342,14 @@ private slots:
         SetCells(logbook, {{17, Lotw, "V"}});
         WriteCredits({Credit("JA1ABC", "20191111", "111100", "20m", "FT8"),
                       Credit("DL1ABC", "20210704", "060700", "40m", "CW")});
-        WriteBytes(unmarksFile, file);
+        WriteTestFile(unmarksFile, file);
         const LogbookExport before = LogbookExport::Read(logbook);
         job->SetWriteReport(false);
         QCOMPARE(Run(false), QString());
         QVERIFY2(report->Lines().contains(line), qPrintable(report->Lines().join(u'\n')));
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
                  QStringList({"15/" + Lotw + ": N -> V"}));
-        QCOMPARE(ReadBytes(unmarksFile), kept ? file : QByteArray("(no file)"));
+        QCOMPARE(TestFileBytes(unmarksFile), kept ? file : QByteArray("(no file)"));
     }
 
     // The nearest credits of a QSO: the same call on the same band and mode group first, then
