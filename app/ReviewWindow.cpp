@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -56,6 +57,9 @@ void ReviewWindow::BuildControls()
     newFilter = new QCheckBox(QStringLiteral("New since the last download"), this);
     newFilter->setObjectName(QStringLiteral("NewFilter"));
     newFilter->setAccessibleName(newFilter->text());
+    markedFilter = new QCheckBox(QStringLiteral("Marked but not credited"), this);
+    markedFilter->setObjectName(QStringLiteral("MarkedFilter"));
+    markedFilter->setAccessibleName(markedFilter->text());
 
     credits = new CreditTableModel(this);
     filter = new CreditFilterModel(*credits, this);
@@ -76,6 +80,7 @@ void ReviewWindow::BuildControls()
 
     markButton = MakeButton(this, "MarkButton", QStringLiteral("&Mark this QSO"));
     unlinkButton = MakeButton(this, "UnlinkButton", QStringLiteral("&Remove the link"));
+    unmarkButton = MakeButton(this, "UnmarkButton", QStringLiteral("&Unmark"));
     openButton = MakeButton(this, "OpenReportButton", QStringLiteral("&Open in a spreadsheet"));
     closeButton = MakeButton(this, "CloseButton", QStringLiteral("Close"));
 
@@ -83,9 +88,11 @@ void ReviewWindow::BuildControls()
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(findingFilter, 1);
     filterRow->addWidget(newFilter);
+    filterRow->addWidget(markedFilter);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(markButton);
     buttons->addWidget(unlinkButton);
+    buttons->addWidget(unmarkButton);
     buttons->addStretch(1);
     buttons->addWidget(openButton);
     buttons->addWidget(closeButton);
@@ -99,11 +106,13 @@ void ReviewWindow::BuildControls()
     layout->addLayout(buttons);
 
     setTabOrder(findingFilter, newFilter);
-    setTabOrder(newFilter, creditView);
+    setTabOrder(newFilter, markedFilter);
+    setTabOrder(markedFilter, creditView);
     setTabOrder(creditView, candidateView);
     setTabOrder(candidateView, markButton);
     setTabOrder(markButton, unlinkButton);
-    setTabOrder(unlinkButton, openButton);
+    setTabOrder(unlinkButton, unmarkButton);
+    setTabOrder(unmarkButton, openButton);
     setTabOrder(openButton, closeButton);
 
     connect(findingFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -118,6 +127,12 @@ void ReviewWindow::BuildControls()
             creditView->selectRow(0);
         ShowCandidates();
     });
+    connect(markedFilter, &QCheckBox::toggled, this, [this](bool only) {
+        filter->SetMarkedOnly(only);
+        if (filter->rowCount() > 0)
+            creditView->selectRow(0);
+        ShowCandidates();
+    });
     connect(creditView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ShowCandidates(); });
     connect(candidateView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -125,6 +140,7 @@ void ReviewWindow::BuildControls()
     connect(candidateView, &QAbstractItemView::doubleClicked, this, [this] { MarkSelected(); });
     connect(markButton, &QPushButton::clicked, this, [this] { MarkSelected(); });
     connect(unlinkButton, &QPushButton::clicked, this, [this] { RemoveLink(); });
+    connect(unmarkButton, &QPushButton::clicked, this, [this] { ToggleUnmark(); });
     connect(openButton, &QPushButton::clicked, this, [this] { OpenReport(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -140,12 +156,26 @@ void ReviewWindow::Load(const QString& creditFile, const QString& logbook,
         if (!review->HasReport())
             text = QStringLiteral("Every credit matched: there is no report of credits that "
                                   "need a look beside the credit file.");
-        else
-            text = (review->Credits().size() == 1
-                        ? QStringLiteral("%1 credit needs a look, from the report %2.")
-                        : QStringLiteral("%1 credits need a look, from the report %2."))
-                       .arg(review->Credits().size())
-                       .arg(QDir::toNativeSeparators(review->ReportPath()));
+        else {
+            const auto marked = std::count_if(
+                review->Credits().begin(), review->Credits().end(),
+                [](const ReviewCredit& credit) { return credit.MarkedQso != 0; });
+            const auto creditRows = qsizetype(review->Credits().size()) - marked;
+            const QString credits = creditRows == 1
+                                        ? QStringLiteral("1 credit")
+                                        : QStringLiteral("%1 credits").arg(creditRows);
+            const QString path = QDir::toNativeSeparators(review->ReportPath());
+            if (marked == 0)
+                text = (creditRows == 1 ? QStringLiteral("%1 needs a look, from the report %2.")
+                                        : QStringLiteral("%1 need a look, from the report %2."))
+                           .arg(credits, path);
+            else
+                text = QStringLiteral("%1 and %2 need a look, from the report %3.")
+                           .arg(credits,
+                                marked == 1 ? QStringLiteral("1 marked QSO")
+                                            : QStringLiteral("%1 marked QSOs").arg(marked),
+                                path);
+        }
         if (!review->Note().isEmpty())
             text += u' ' + review->Note();
     } catch (const std::exception& e) {
@@ -220,7 +250,15 @@ void ReviewWindow::UpdateButtons()
                          candidates->Candidate(qso.row()).Number != candidates->LinkedQso();
     markButton->setEnabled(canMark);
     unlinkButton->setEnabled(row >= 0 && credits->Credit(row).LinkedQso != 0);
-    if (row >= 0 && credits->Credit(row).LinkedQso != 0)
+    const bool marked = row >= 0 && credits->Credit(row).MarkedQso != 0;
+    unmarkButton->setEnabled(marked);
+    unmarkButton->setText(marked && credits->Credit(row).UnmarkAsked
+                              ? QStringLiteral("&Keep the mark")
+                              : QStringLiteral("&Unmark"));
+    unmarkButton->setAccessibleName(unmarkButton->text().remove(u'&'));
+    if (marked)
+        candidatesLabel->setText(QStringLiteral("&Nearest credits of the file:"));
+    else if (row >= 0 && credits->Credit(row).LinkedQso != 0)
         candidatesLabel->setText(
             QStringLiteral("&Nearest QSOs of the logbook (linked by hand to QSO %1):")
                 .arg(credits->Credit(row).LinkedQso));
@@ -269,6 +307,29 @@ void ReviewWindow::RemoveLink()
     Tell(QStringLiteral("The credit on line %1 is no longer linked by hand.")
              .arg(credits->Credit(row).Line));
     ShowCandidates();
+}
+
+void ReviewWindow::ToggleUnmark()
+{
+    const int row = SelectedCredit();
+    if (row < 0 || !credits->Credit(row).MarkedQso)
+        return;
+    const bool undo = credits->Credit(row).UnmarkAsked;
+    try {
+        if (undo)
+            credits->UndoUnmark(row);
+        else
+            credits->Unmark(row);
+    } catch (const std::exception& e) {
+        Tell(QString::fromUtf8(e.what()));
+        return;
+    }
+    const qint64 qso = credits->Credit(row).MarkedQso;
+    Tell(undo ? QStringLiteral("QSO %1 keeps its credit mark.").arg(qso)
+              : QStringLiteral("The next Write sets QSO %1 from V back to Y: confirmed, not "
+                               "credited.")
+                    .arg(qso));
+    UpdateButtons();
 }
 
 void ReviewWindow::OpenReport()

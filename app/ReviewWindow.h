@@ -45,18 +45,22 @@ private:
     void UpdateButtons();
     void MarkSelected();
     void RemoveLink();
+    // A marked QSO's row: the next Write unmarks it, or (asked already) no longer.
+    void ToggleUnmark();
     void OpenReport();
     void Tell(const QString& text);
 
     QLabel* summary = nullptr;
     QComboBox* findingFilter = nullptr;
     QCheckBox* newFilter = nullptr; // only the credits new since the last download
+    QCheckBox* markedFilter = nullptr; // only the QSOs marked as credited that no credit matches
     QTableView* creditView = nullptr;
     QLabel* candidatesLabel = nullptr;
     QTableView* candidateView = nullptr;
     QLabel* status = nullptr;
     QPushButton* markButton = nullptr;
     QPushButton* unlinkButton = nullptr;
+    QPushButton* unmarkButton = nullptr;
     QPushButton* openButton = nullptr;
     QPushButton* closeButton = nullptr;
     CreditTableModel* credits = nullptr;

@@ -450,7 +450,7 @@ void TMainForm::Log(const QByteArray& text)
 {
     // The line naming the report of the credits that need a look opens the review.
     static const QRegularExpression reportLine(
-        QStringLiteral("^Details of \\d+ credits that need a look: "));
+        QStringLiteral("^Details of .+ that needs? a look: "));
     QString line = FromAnsi(text);
     line.replace(u'\r', u'\n');
     const bool link = reportLine.match(line).hasMatch();

@@ -13,7 +13,9 @@ struct CliOptions
         Plan,  // what to submit: the confirmed QSOs that would add credits
         Progress, // the DXCC progress matrix, its page and CSV
         Link,  // a credit to a QSO by hand
-        Unlink // a credit's link made by hand
+        Unlink,  // a credit's link made by hand
+        Unmarks, // the QSOs whose credit mark the next Write takes back
+        Unmark   // one more of them (or, with undo, one less)
     };
     Job job = Job::Download;
     QString settingsPath;
@@ -27,5 +29,6 @@ struct CliOptions
     bool noReport = false;    // verify and write without the report of the credits that need a look
     bool noLinks = false;     // verify and write without the credits linked by hand
     qsizetype creditLine = 0; // link and unlink: the credit's line in the credit file
-    qint64 qsoNumber = 0;     // link: the QSO's number in the logbook
+    qint64 qsoNumber = 0;     // link and unmark: the QSO's number in the logbook
+    bool undo = false;        // unmark --undo: the QSO is no longer to be unmarked
 };

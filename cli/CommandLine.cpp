@@ -61,7 +61,9 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
                        "entity by band and mode, as a page and CSV), link LINE "
                        "QSO_NUMBER "
                        "(the credit on that line of the credit file to "
-                       "that QSO of the logbook) or unlink LINE"));
+                       "that QSO of the logbook), unlink LINE, unmarks (the QSOs marked as "
+                       "credited whose mark the next write takes back), or unmark [--undo] "
+                       "QSO_NUMBER"));
     const QCommandLineOption settings(
         QStringLiteral("settings"),
         QStringLiteral("The settings file (default: the one the window uses, %1).")
@@ -101,8 +103,12 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         QStringLiteral("no-links"),
         QStringLiteral("Verify, write, plan and progress: leave out the credits linked by hand "
                        "(<credit file>-links.csv)."));
+    const QCommandLineOption undo(
+        QStringLiteral("undo"),
+        QStringLiteral("Unmark: the QSO is no longer to be unmarked at the next write."));
     parser.addOptions(
         {settings, creditFile, logbook, user, account, passwordStdin, full, noReport, noLinks});
+    parser.addOption(undo);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -121,21 +127,23 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
-        Refuse(QStringLiteral("No command given: download, verify, write, plan, progress, link or "
-                              "unlink."));
+        Refuse(QStringLiteral("No command given: download, verify, write, plan, progress, link, "
+                              "unlink, unmarks or unmark."));
         return;
     }
     const QString& command = words.first();
     const qsizetype wordsWanted = command == QLatin1String("link")     ? 3
                                   : command == QLatin1String("unlink") ? 2
+                                  : command == QLatin1String("unmark") ? 2
                                                                        : 1;
     if (words.size() > wordsWanted) {
         Refuse(QStringLiteral("Unexpected argument: %1").arg(words.at(wordsWanted)));
         return;
     }
     if (words.size() < wordsWanted) {
-        Refuse(wordsWanted == 3 ? QStringLiteral("link needs LINE and QSO_NUMBER.")
-                                : QStringLiteral("unlink needs LINE."));
+        Refuse(wordsWanted == 3                       ? QStringLiteral("link needs LINE and QSO_NUMBER.")
+               : command == QLatin1String("unmark") ? QStringLiteral("unmark needs QSO_NUMBER.")
+                                                    : QStringLiteral("unlink needs LINE."));
         return;
     }
 
@@ -154,6 +162,10 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
         parsed.job = CliOptions::Job::Link;
     else if (command == QLatin1String("unlink"))
         parsed.job = CliOptions::Job::Unlink;
+    else if (command == QLatin1String("unmarks"))
+        parsed.job = CliOptions::Job::Unmarks;
+    else if (command == QLatin1String("unmark"))
+        parsed.job = CliOptions::Job::Unmark;
     else {
         Refuse(QStringLiteral("Unknown command: %1").arg(command));
         return;
@@ -174,8 +186,21 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& defaultSet
     parsed.everyPage = parser.isSet(full);
     parsed.noReport = parser.isSet(noReport);
     parsed.noLinks = parser.isSet(noLinks);
-    if (wordsWanted > 1 && !ReadNumbers(words, parsed))
+    parsed.undo = parser.isSet(undo);
+    if (parsed.job == CliOptions::Job::Unmark) {
+        bool ok = false;
+        parsed.qsoNumber = words.at(1).toLongLong(&ok);
+        if (!ok || parsed.qsoNumber < 1) {
+            Refuse(QStringLiteral("Not a QSO number: %1").arg(words.at(1)));
+            return;
+        }
+    } else if (wordsWanted > 1 && !ReadNumbers(words, parsed)) {
         return;
+    }
+    if (parsed.job != CliOptions::Job::Unmark && parsed.undo) {
+        Refuse(QStringLiteral("--undo is only for unmark."));
+        return;
+    }
     if (parsed.job != CliOptions::Job::Download && parsed.passwordStdin) {
         Refuse(QStringLiteral("--password-stdin is only for download."));
         return;

@@ -4,6 +4,7 @@
 #include "cli/ConsoleReport.h"
 #include "cli/InterruptSignal.h"
 #include "cli/LinkCommand.h"
+#include "cli/UnmarkCommand.h"
 #include "download/CreditDownload.h"
 #include "download/DownloadSettings.h"
 #include "lotw/PageLoader.h"
@@ -57,6 +58,10 @@ int CommandLineJob::Run()
         if (options.job == CliOptions::Job::Link || options.job == CliOptions::Job::Unlink) {
             CheckFiles(options.job == CliOptions::Job::Link);
             return RunLinkCommand(options, out);
+        }
+        if (options.job == CliOptions::Job::Unmarks || options.job == CliOptions::Job::Unmark) {
+            CheckFiles(!options.undo);
+            return RunUnmarkCommand(options, out);
         }
         if (options.job == CliOptions::Job::Plan)
             return Plan();

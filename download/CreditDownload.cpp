@@ -4,6 +4,7 @@
 #include "adif/AdifRecord.h"
 #include "adif/CodePage.h"
 #include "adif/CreditLinkList.h"
+#include "adif/IncompleteDownload.h"
 #include "adif/PreviousCreditFile.h"
 #include "adif/QsoDetailList.h"
 #include "download/CreditChanges.h"
@@ -218,6 +219,7 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
     report.Progress(0, count);
     QElapsedTimer sinceCacheSave;
     sinceCacheSave.start();
+    int pagesWalked = 0; // detail pages taken or tried before an abort
     for (int link = 0; link < count; ++link) {
         const DetailPageCache::Rows* saved =
             pages == Pages::NotReadBefore ? cache->Find(CreditLinks->At(link)) : nullptr;
@@ -244,6 +246,7 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
                 sinceCacheSave.restart();
             }
         }
+        ++pagesWalked;
         report.Progress(link + 1, count);
         if (!busy)
             break;
@@ -256,14 +259,14 @@ void CreditDownload::DownloadCredits(const QString& creditFile, Pages pages)
         report.Log("\rNo detail page could be read; the credit file was left as it was.");
     } else {
         report.Log("\rSaving ADIF...");
-        SaveCreditFile(creditFile);
+        SaveCreditFile(creditFile, failedLists == 0 && failedPages == 0 && pagesWalked == count);
     }
     report.Log("Done");
     report.Progress(0, count);
     LogUnread();
 }
 
-void CreditDownload::SaveCreditFile(const QString& creditFile)
+void CreditDownload::SaveCreditFile(const QString& creditFile, bool complete)
 {
     std::optional<QByteArrayList> older;
     const QFileInfo olderFile(creditFile);
@@ -282,6 +285,8 @@ void CreditDownload::SaveCreditFile(const QString& creditFile)
         older ? PreviousCreditFile::LastWriter(creditFile) : std::nullopt;
     SaveAdifLines(*AdifLines, creditFile);
     PreviousCreditFile::NoteWriter(creditFile, writer);
+    IncompleteDownload::Record(PreviousCreditFile::PathFor(creditFile, dxccAccount), creditFile,
+                               complete);
     if (before && !before->Same(writer.user, writer.dxccAccount)) {
         report.Log("The credit file held DXCC account " + QByteArray::number(before->dxccAccount) +
                    " of " + SingleLine(before->user) + "; it was replaced and not compared with DXCC account " +

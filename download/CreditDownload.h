@@ -102,7 +102,8 @@ private:
     QByteArray OpenCache(bool listsComplete, Pages pages);
     void SaveCache();
     // Saves the credit file, then tells what changed against the one it replaced.
-    void SaveCreditFile(const QString& creditFile);
+    // complete: every credit list and detail page was read (see IncompleteDownload).
+    void SaveCreditFile(const QString& creditFile, bool complete);
 
     IPageLoader& Ie;
     IJobReport& report;

@@ -25,6 +25,7 @@ struct MarkTally
 {
     int MarkedNow = 0;        // QSOs whose status column was set to "V" by this Write
     int ConfirmedAlready = 0; // QSOs it would mark whose column held "V" already
+    int Unmarked = 0;         // QSOs whose credit mark it took back ("V" to "Y")
 };
 
 // The logbook as the reconciliation sees it. Call sign, band and mode are the credit's byte
@@ -50,6 +51,9 @@ public:
                               std::optional<std::pair<double, double>> window) = 0;
     // Sets the column to "V" on the one row at that position of Qsos().
     virtual void SetConfirmedAt(StatusColumn column, std::size_t position) = 0;
+    // Takes the credit mark of the row at that position of Qsos() back: a "V" in the column
+    // becomes "Y" (confirmed, not credited); any other value is left as it is.
+    virtual void UnmarkAt(StatusColumn column, std::size_t position) = 0;
     // Puts the confirmations on disk; the first Flush() that has any to write backs the logbook
     // up first.
     virtual void Flush() = 0;

@@ -88,23 +88,40 @@ void JetLogbook::CheckWritable() const
 void JetLogbook::SetConfirmedAt(StatusColumn column, std::size_t position)
 {
     CheckWritable();
-    const QString& name = column == StatusColumn::QslRcvd ? QslRcvdColumn : LotwQslRcvdColumn;
     const QString confirmed = QStringLiteral("V");
     LogbookQso& qso = Rows.at(position);
-    std::optional<QString>& cell = column == StatusColumn::QslRcvd ? qso.QslRcvd : qso.LotwQslRcvd;
-    if (cell == confirmed) {
+    if ((column == StatusColumn::QslRcvd ? qso.QslRcvd : qso.LotwQslRcvd) == confirmed) {
         Already.insert(position);
         return;
     }
+    SetStatus(column, position, confirmed);
+    Marked.insert(position);
+}
+
+void JetLogbook::UnmarkAt(StatusColumn column, std::size_t position)
+{
+    CheckWritable();
+    const LogbookQso& qso = Rows.at(position);
+    if ((column == StatusColumn::QslRcvd ? qso.QslRcvd : qso.LotwQslRcvd) != QStringLiteral("V"))
+        return;
+    SetStatus(column, position, QStringLiteral("Y"));
+    Unmarked.insert(position);
+}
+
+void JetLogbook::SetStatus(StatusColumn column, std::size_t position, const QString& value)
+{
+    const QString& name = column == StatusColumn::QslRcvd ? QslRcvdColumn : LotwQslRcvdColumn;
+    LogbookQso& qso = Rows.at(position);
+    std::optional<QString>& cell = column == StatusColumn::QslRcvd ? qso.QslRcvd : qso.LotwQslRcvd;
     const std::vector<JetExpectedCell> expect = {
         {QStringLiteral("Call"), Expected(qso.Call)},
         {QStringLiteral("Band"), Expected(qso.Band)},
         {QStringLiteral("Mode"), Expected(qso.Mode)},
         {QStringLiteral("QSO_Begin"), qso.QsoBegin ? QVariant(*qso.QsoBegin) : QVariant()},
+        {name, Expected(cell)},
     };
-    Writer->SetText(qso.Page, qso.Row, name, confirmed, expect);
-    cell = confirmed;
-    Marked.insert(position);
+    Writer->SetText(qso.Page, qso.Row, name, value, expect);
+    cell = value;
 }
 
 void JetLogbook::Flush()
@@ -126,7 +143,7 @@ MarkTally JetLogbook::Marks() const
     int already = 0;
     for (const std::size_t position : Already)
         already += Marked.count(position) ? 0 : 1;
-    return {int(Marked.size()), already};
+    return {int(Marked.size()), already, int(Unmarked.size())};
 }
 
 QString JetLogbook::BackupPath() const

@@ -38,6 +38,7 @@ public:
                       const QByteArray& mode,
                       std::optional<std::pair<double, double>> window) override;
     void SetConfirmedAt(StatusColumn column, std::size_t position) override;
+    void UnmarkAt(StatusColumn column, std::size_t position) override;
     void Flush() override;
 
     QString BackupPath() const override; // empty when read-only or nothing was written yet
@@ -49,6 +50,9 @@ public:
 
 private:
     void CheckWritable() const;
+    // Writes the status column of the row at that position, after checking the row still is
+    // the QSO that was read.
+    void SetStatus(StatusColumn column, std::size_t position, const QString& value);
 
     std::unique_ptr<LogbookLock> Lock; // first in, last out: held until the writer is gone
     QString Path;
@@ -62,6 +66,7 @@ private:
     // Positions in Rows of the QSOs marked now, and of those found confirmed already.
     std::set<std::size_t> Marked;
     std::set<std::size_t> Already;
+    std::set<std::size_t> Unmarked;
 };
 
 #include "logbook/JetLogbookEngine.h"

@@ -12,10 +12,15 @@
 #include "reconcile/CreditMatch.h"
 #include "reconcile/CreditWindow.h"
 #include "reconcile/HandLinks.h"
+#include "reconcile/MarkedQsoCheck.h"
 #include "reconcile/MismatchReport.h"
+#include "reconcile/NearestCredits.h"
 #include "reconcile/NearestQsos.h"
 #include "reconcile/QsoDifferences.h"
+#include "reconcile/UnmarksFile.h"
 
+#include "adif/IncompleteDownload.h"
+#include "adif/PreviousCreditFile.h"
 #include "adif/SafeFile.h"
 
 #include <QDir>
@@ -46,8 +51,21 @@ struct CreditReconciliation::RunState
     std::unique_ptr<NearestQsos> nearest;
     QString ownCall;
     MismatchReport rows;
+    QString creditFile;
     std::unique_ptr<HandLinks> links; // none with links left out
     int linked = 0;
+    // The QSOs the credits match; whether the marked ones no credit backs are looked for (not
+    // in the credit file of an incomplete download).
+    std::unique_ptr<MarkedQsoCheck> marked;
+    bool checkMarked = true;
+    // Every credit line with the QSO it matched, for the nearest credits of a marked QSO.
+    struct Matched
+    {
+        qsizetype Line;
+        std::optional<std::size_t> Position;
+    };
+    std::vector<Matched> credits;
+    QList<qint64> unmarksDone; // leave the unmarks file once written
 };
 
 CreditReconciliation::CreditReconciliation(IJobReport& report,
@@ -102,10 +120,125 @@ bool CreditReconciliation::LinkedByHand(const QByteArray& line, const TQsl& qsl,
     Finding("lnk: QSO " + QByteArray::number(link->QsoNumber) + " chosen by hand: ", line, qsl,
             number);
     ++run->linked;
+    Backs(number, *qso, qsl.PaperQsl);
     if (!CheckOnly)
         run->logbook->SetConfirmedAt(
             qsl.PaperQsl ? StatusColumn::QslRcvd : StatusColumn::LotwQslRcvd, *qso);
     return true;
+}
+
+void CreditReconciliation::Backs(qsizetype line, std::optional<std::size_t> position,
+                                 bool paper)
+{
+    run->credits.push_back({line, position});
+    if (position)
+        run->marked->Back(*position, paper);
+}
+
+void CreditReconciliation::UnmarkQsos()
+{
+    UnmarksFile file(UnmarksFile::PathFor(run->creditFile));
+    try {
+        file = UnmarksFile::Read(UnmarksFile::PathFor(run->creditFile));
+    } catch (const std::exception& e) {
+        report.Log("wrn: No QSO is unmarked: " + ToAnsi(QString::fromUtf8(e.what())));
+        return;
+    }
+    const std::vector<LogbookQso>& qsos = run->logbook->Qsos();
+    for (const Unmark& unmark : file.Unmarks()) {
+        const QByteArray number = QByteArray::number(unmark.QsoNumber);
+        const std::optional<std::size_t> position = QsoPosition(qsos, unmark.QsoNumber);
+        if (!position) {
+            report.Log("wrn: The log has no QSO " + number + " to unmark; it stays in the "
+                       "unmarks file.");
+            continue;
+        }
+        const LogbookQso& qso = qsos[*position];
+        const MarkedQsoCheck::Marked marked = run->marked->Look(*position);
+        run->unmarksDone << unmark.QsoNumber;
+        if (!marked.Card && !marked.Lotw) {
+            if (!MarkedQsoCheck::MarkedColumns(qso).isEmpty())
+                report.Log("wrn: QSO " + number +
+                           " is not unmarked: a credit of the file matches it.");
+            continue; // otherwise marked no more: nothing to take back
+        }
+        const QByteArray columns = marked.Card && marked.Lotw ? "card and LoTW"
+                                   : marked.Card              ? "card"
+                                                              : "LoTW";
+        if (marked.Card)
+            run->logbook->UnmarkAt(StatusColumn::QslRcvd, *position);
+        if (marked.Lotw)
+            run->logbook->UnmarkAt(StatusColumn::LotwQslRcvd, *position);
+        report.Log("unm: QSO " + number + " set back from V to Y (" + columns +
+                   "): " + ToAnsi(MarkedQsoCheck::Words(qso)));
+    }
+}
+
+void CreditReconciliation::SaveUnmarksDone()
+{
+    if (run->unmarksDone.isEmpty())
+        return;
+    try {
+        // Read again, so that an unmark asked for meanwhile stays.
+        UnmarksFile now = UnmarksFile::Read(UnmarksFile::PathFor(run->creditFile));
+        bool changed = false;
+        for (const qint64 number : run->unmarksDone)
+            changed = now.Remove(number) || changed;
+        if (changed)
+            now.Save();
+    } catch (const std::exception& e) {
+        report.Log("wrn: The unmarks file could not be written: " +
+                   ToAnsi(QString::fromUtf8(e.what())));
+    }
+}
+
+void CreditReconciliation::CheckMarkedQsos()
+{
+    MarkedQsoCheck& check = *run->marked;
+    check.Run();
+    if (!writeReport || check.Findings().empty())
+        return;
+    std::vector<MatchedCredit> credits;
+    credits.reserve(run->credits.size());
+    const std::vector<LogbookQso>& qsos = run->logbook->Qsos();
+    TQsl qsl;
+    for (const RunState::Matched& credit : run->credits) {
+        ParseCreditLine(AdifLines->at(credit.Line - 1), qsl);
+        MatchedCredit matched;
+        matched.Facts = FactsOf(qsl, credit.Line);
+        matched.Matched = credit.Position.has_value();
+        if (credit.Position)
+            matched.QsoNumber = qsos[*credit.Position].Number;
+        credits.push_back(std::move(matched));
+    }
+    const NearestCredits nearest(std::move(credits));
+    for (const MarkedQsoCheck::Marked& marked : check.Findings()) {
+        std::vector<const MatchedCredit*> shown;
+        for (const std::size_t at :
+             nearest.Find(qsos[marked.Position], MismatchReport::NearestShown))
+            shown.push_back(&nearest.Credits()[at]);
+        run->rows.AddMarked(MarkedQsoCheck::Text(marked.What), qsos[marked.Position], shown);
+    }
+}
+
+void CreditReconciliation::LogMarkedQsos()
+{
+    if (!checkMarkedQsos)
+        return;
+    if (!run->checkMarked) {
+        report.Log("Not checked which marked QSOs lack a credit: the last download could not "
+                   "read every page.");
+        return;
+    }
+    const qsizetype found = qsizetype(run->marked->Findings().size());
+    if (found == 0)
+        return;
+    QByteArray line = Counted(found, "QSO is", "QSOs are") +
+                      " marked as credited in the logbook, but no credit of the file matches " +
+                      (found == 1 ? "it" : "them");
+    if (const int others = run->marked->OtherCalls(); others > 0)
+        line += "; " + Counted(others, "QSO", "QSOs") + " of other own calls not checked";
+    report.Log(line + '.');
 }
 
 void CreditReconciliation::SaveDroppedLinks()
@@ -148,8 +281,13 @@ void CreditReconciliation::WriteReport(const QString& creditFile)
                    ToAnsi(QString::fromUtf8(e.what())));
         return;
     }
-    report.Log("Details of " +
-               Counted(run->rows.CreditRows(), "credit that needs", "credits that need") +
+    const int credits = run->rows.CreditRows(), marked = run->rows.MarkedRows();
+    QByteArray what;
+    if (credits > 0 || marked == 0)
+        what = Counted(credits, "credit", "credits");
+    if (marked > 0)
+        what += (what.isEmpty() ? "" : " and ") + Counted(marked, "marked QSO", "marked QSOs");
+    report.Log("Details of " + what + (credits + marked == 1 ? " that needs" : " that need") +
                " a look: " + ToAnsi(QDir::toNativeSeparators(path)));
 }
 
@@ -180,40 +318,47 @@ void CreditReconciliation::MatchCredits(bool CheckOnly, qint32& linesProcessed,
         const QByteArray& line = AdifLines->at(i);
         ++linesProcessed;
         ParseCreditLine(line, qsl);
-        std::optional<std::pair<double, double>> window = TimeWindow(qsl);
+        const std::pair<double, double> window = TimeWindow(qsl);
 
-        const int first =
-            logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode, window->first, window->second);
+        // The QSOs counted, kept: the one a match finds is the one the credit backs and marks.
+        std::vector<std::size_t> found =
+            logbook->FindQsos(qsl.Callsign, qsl.Band, qsl.Mode, window);
+        const int first = int(found.size());
         if (run->links && LinkedByHand(line, qsl, i + 1, first, CheckOnly)) {
             ++creditsMatched;
             continue;
         }
-        const CreditMatch match = MatchCredit(
-            first, [&] { return logbook->CountQsos(qsl.Callsign, qsl.Band, qsl.Mode); });
+        const CreditMatch match = MatchCredit(first, [&] {
+            found = logbook->FindQsos(qsl.Callsign, qsl.Band, qsl.Mode, std::nullopt);
+            return int(found.size());
+        });
         switch (match.Outcome) {
         case CreditMatch::InWindow:
             ++creditsMatched;
             break;
         case CreditMatch::Ambiguous:
             Finding("ERR: " + QByteArray::number(first) + " QSO in log: ", line, qsl, i + 1);
+            Backs(i + 1, std::nullopt, qsl.PaperQsl);
             continue;
         case CreditMatch::NotInLog:
             Finding("ERR: Not in log:   ", line, qsl, i + 1);
+            Backs(i + 1, std::nullopt, qsl.PaperQsl);
             continue;
         case CreditMatch::WrongDateAmbiguous:
             Finding("ERR: Wrong date:   ", line, qsl, i + 1);
+            Backs(i + 1, std::nullopt, qsl.PaperQsl);
             continue;
         case CreditMatch::WrongDate:
             Finding("wrn: Wrong date:   ", line, qsl, i + 1);
             ++creditsMatched;
             ++warnings;
-            window.reset(); // the one QSO of that call, band and mode is marked all the same
-            break;
+            break; // the one QSO of that call, band and mode is marked all the same
         }
+        Backs(i + 1, found.front(), qsl.PaperQsl); // a match found exactly one
 
         if (!CheckOnly)
-            logbook->SetConfirmed(qsl.PaperQsl ? StatusColumn::QslRcvd : StatusColumn::LotwQslRcvd,
-                                  qsl.Callsign, qsl.Band, qsl.Mode, window);
+            logbook->SetConfirmedAt(
+                qsl.PaperQsl ? StatusColumn::QslRcvd : StatusColumn::LotwQslRcvd, found.front());
     }
 }
 
@@ -226,7 +371,11 @@ void CreditReconciliation::LogBackup()
 void CreditReconciliation::LogMarks()
 {
     const MarkTally marks = run->logbook->Marks();
-    if (marks.MarkedNow > 0)
+    if (marks.Unmarked > 0)
+        report.Log(Counted(marks.MarkedNow, "QSO was", "QSOs were") + " marked now; " +
+                   Counted(marks.ConfirmedAlready, "was", "were") + " confirmed already; " +
+                   Counted(marks.Unmarked, "was", "were") + " unmarked.");
+    else if (marks.MarkedNow > 0)
         report.Log(Counted(marks.MarkedNow, "QSO was", "QSOs were") + " marked now; " +
                    Counted(marks.ConfirmedAlready, "was", "were") + " confirmed already.");
     else if (marks.ConfirmedAlready == 1)
@@ -263,6 +412,10 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
         report.Log(ToAnsi(notice));
     run = std::make_unique<RunState>();
     run->logbook = logbook.get();
+    run->creditFile = creditFile;
+    run->marked = std::make_unique<MarkedQsoCheck>(logbook->Qsos());
+    run->checkMarked = checkMarkedQsos && !IncompleteDownload::Wrote(
+                                              PreviousCreditFile::PathFor(creditFile), creditFile);
     if (useLinks) {
         run->links = std::make_unique<HandLinks>(creditFile);
         if (!run->links->Warning().isEmpty())
@@ -271,6 +424,8 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
 
     try {
         MatchCredits(CheckOnly, linesProcessed, creditsMatched, warnings);
+        if (!CheckOnly && !aborted)
+            UnmarkQsos();
     } catch (...) {
         // What was marked before the error stays marked (and is backed up first).
         try {
@@ -289,11 +444,14 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
     }
     logbook->Flush();
     SaveDroppedLinks();
+    SaveUnmarksDone();
     if (aborted) {
         LogBackup(); // of the marks made before the abort
         return;
     }
     LogUnreadableRows();
+    if (run->checkMarked)
+        CheckMarkedQsos();
     if (run->links && run->links->Any())
         report.Log(Counted(run->linked, "credit was", "credits were") + " linked by hand.");
     if (!CheckOnly) {
@@ -308,6 +466,7 @@ void CreditReconciliation::ReconcileLogbook(const QString& creditFile, const QSt
                QByteArray::number(warnings) + " warnings.");
     if (writeReport)
         WriteReport(creditFile);
+    LogMarkedQsos();
     run.reset();
     if (noCreditRecord)
         throw std::runtime_error(NoCreditRecord(creditFile));

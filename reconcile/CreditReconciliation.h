@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class IJobReport;
 struct TQsl;
@@ -40,6 +41,10 @@ public:
     // Whether a run takes the credits linked by hand from the links file (see LinksFile); on
     // by default. Without links every line is as if the file did not exist.
     void SetUseLinks(bool use) { useLinks = use; }
+    // Whether a run also looks for the QSOs the logbook marks as credited that no credit
+    // matches (see MarkedQsoCheck); on by default. Off, a run is as before that look came in:
+    // for the benchmark of its cost, and for the tests of the other findings.
+    void SetCheckMarkedQsos(bool check) { checkMarkedQsos = check; }
 
     // How long a second of the wait for another Write on the logbook lasts (the settings'
     // LogbookWaitMsPerSecond).
@@ -68,6 +73,16 @@ private:
     // Write: how many QSOs were marked now and how many were confirmed already.
     void LogMarks();
     void SaveDroppedLinks();
+    // A credit at that line of the file matched the QSO at position (none: it matched none).
+    void Backs(qsizetype line, std::optional<std::size_t> position, bool paper);
+    // Write: takes back the credit marks of the QSOs in the unmarks file (see UnmarksFile)
+    // that no credit matches, and says so for each; what is done leaves the file after Flush.
+    void UnmarkQsos();
+    void SaveUnmarksDone();
+    // The QSOs marked as credited that no credit matches (see MarkedQsoCheck), into the report;
+    // then (after the report's line) the count, or why they were not looked for.
+    void CheckMarkedQsos();
+    void LogMarkedQsos();
     // Logs the rows that could not be read, then (after the summary) writes the report.
     void LogUnreadableRows();
     void WriteReport(const QString& creditFile);
@@ -77,6 +92,7 @@ private:
     IJobReport& report;
     bool writeReport = true;
     bool useLinks = true;
+    bool checkMarkedQsos = true;
     QString accountCall;
     std::unique_ptr<RunState> run;
     std::unique_ptr<ILogbookEngine> LogbookEngine;

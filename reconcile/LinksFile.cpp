@@ -2,13 +2,13 @@
 
 #include "adif/CodePage.h"
 #include "adif/SafeFile.h"
+#include "reconcile/CsvFile.h"
 #include "reconcile/CsvText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <stdexcept>
 
@@ -19,11 +19,7 @@ const QStringList Header = {QStringLiteral("record line"), QStringLiteral("QSO n
 
 [[noreturn]] void Damaged(const QString& path, qsizetype row, const QString& what)
 {
-    throw std::runtime_error(QStringLiteral("The links file %1 is damaged in row %2: %3")
-                                 .arg(QDir::toNativeSeparators(path))
-                                 .arg(row)
-                                 .arg(what)
-                                 .toStdString());
+    CsvFile::Damaged(QStringLiteral("links"), path, row, what);
 }
 
 } // namespace
@@ -37,41 +33,27 @@ QString LinksFile::PathFor(const QString& creditFile)
 LinksFile LinksFile::Read(const QString& path)
 {
     LinksFile file(path);
-    QFile input(path);
-    if (!input.exists())
-        return file;
-    if (!input.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file %1")
-                                     .arg(QDir::toNativeSeparators(path))
-                                     .toStdString());
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(input.readAll());
-    if (utf8.hasError())
-        Damaged(path, 1, QStringLiteral("not UTF-8"));
-    const std::optional<QList<QStringList>> rows = ParseCsv(text);
+    const std::optional<QList<QStringList>> rows =
+        CsvFile::Read(path, Header, QStringLiteral("links"));
     if (!rows)
-        Damaged(path, 1, QStringLiteral("a double quote out of place"));
-    if (rows->isEmpty() || rows->first() != Header)
-        Damaged(path, 1, QStringLiteral("not the header \"%1\"").arg(Header.join(u',')));
+        return file;
     QSet<QString> seen;
-    for (qsizetype i = 1; i < rows->size(); ++i) {
+    for (qsizetype i = 0; i < rows->size(); ++i) {
         const QStringList& cells = rows->at(i);
-        if (cells.size() != Header.size())
-            Damaged(path, i + 1,
-                    QStringLiteral("%1 cells, not %2").arg(cells.size()).arg(Header.size()));
+        const qsizetype row = i + 2; // after the header, from 1
         HandLink link;
         link.RecordLine = cells[0];
         bool ok = false;
         link.QsoNumber = cells[1].toLongLong(&ok);
         link.Linked = QDateTime::fromString(cells[2], Qt::ISODate);
         if (link.RecordLine.isEmpty())
-            Damaged(path, i + 1, QStringLiteral("no record line"));
+            Damaged(path, row, QStringLiteral("no record line"));
         if (!ok || link.QsoNumber <= 0)
-            Damaged(path, i + 1, QStringLiteral("\"%1\" is no QSO number").arg(cells[1]));
+            Damaged(path, row, QStringLiteral("\"%1\" is no QSO number").arg(cells[1]));
         if (!link.Linked.isValid())
-            Damaged(path, i + 1, QStringLiteral("\"%1\" is no date and time").arg(cells[2]));
+            Damaged(path, row, QStringLiteral("\"%1\" is no date and time").arg(cells[2]));
         if (seen.contains(link.RecordLine))
-            Damaged(path, i + 1, QStringLiteral("the record line of an earlier row"));
+            Damaged(path, row, QStringLiteral("the record line of an earlier row"));
         seen.insert(link.RecordLine);
         file.links << link;
     }

@@ -1,6 +1,7 @@
 #include "reconcile/MismatchReport.h"
 
 #include "reconcile/CsvText.h"
+#include "reconcile/MarkedQsoCheck.h"
 
 #include <QDate>
 #include <QDir>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int NearestShown = 3;
+constexpr int NearestShown = MismatchReport::NearestShown;
 
 // Writes `number` as `width` decimal digits at `at`.
 void PutDigits(char16_t* at, int number, int width)
@@ -38,6 +39,10 @@ QStringList Header()
         for (const char* part :
              {"QSO number", "call", "begin", "band", "mode", "DXCC", "differences"})
             header << QStringLiteral("QSO %1 %2").arg(i).arg(QString::fromLatin1(part));
+    for (int i = 1; i <= NearestShown; ++i)
+        for (const char* part : {"line", "call", "begin", "band", "mode", "DXCC", "confirmed by",
+                                 "matched QSO"})
+            header << QStringLiteral("credit %1 %2").arg(i).arg(QString::fromLatin1(part));
     return header;
 }
 
@@ -110,6 +115,42 @@ void MismatchReport::AddCredit(
         row << QsoCells(*qso, differences);
     rows << row;
     ++creditRows;
+}
+
+QStringList MismatchReport::CreditCellsOf(const MatchedCredit& credit)
+{
+    const CreditFacts& facts = credit.Facts;
+    const QString begin = facts.Paper ? DateText(facts.Begin)
+                                      : DateText(facts.Begin) + u' ' + TimeText(facts.Begin);
+    const QString matched = !credit.Matched ? QStringLiteral("none")
+                            : credit.QsoNumber
+                                ? QStringLiteral("QSO %1").arg(*credit.QsoNumber)
+                                : QStringLiteral("a QSO without number");
+    return {QString::number(facts.Line), facts.Call, begin, facts.Band, facts.Mode,
+            Number(facts.Dxcc), facts.Paper ? QStringLiteral("card") : QStringLiteral("LoTW"),
+            matched};
+}
+
+void MismatchReport::AddMarked(const QString& finding, const LogbookQso& qso,
+                               const std::vector<const MatchedCredit*>& nearest)
+{
+    const bool timed = qso.QsoBegin && !std::isnan(*qso.QsoBegin);
+    QStringList row = {QString(),
+                       finding,
+                       Text(qso.Call),
+                       timed ? DateText(*qso.QsoBegin) : QString(),
+                       timed ? TimeText(*qso.QsoBegin) : QString(),
+                       Text(qso.Band),
+                       Text(qso.Mode),
+                       Number(qso.Dxcc),
+                       MarkedQsoCheck::MarkedColumns(qso),
+                       QStringLiteral("QSO %1").arg(Number(qso.Number))};
+    while (row.size() < FirstCreditCell)
+        row << QString();
+    for (const MatchedCredit* credit : nearest)
+        row << CreditCellsOf(*credit);
+    rows << row;
+    ++markedRows;
 }
 
 void MismatchReport::AddUnreadable(const JetRowAddress& address)

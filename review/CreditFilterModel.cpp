@@ -39,10 +39,18 @@ void CreditFilterModel::SetNewOnly(bool only)
     invalidateFilter();
 }
 
+void CreditFilterModel::SetMarkedOnly(bool only)
+{
+    markedOnly = only;
+    invalidateFilter();
+}
+
 bool CreditFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
     const ReviewCredit& credit = credits.Credit(sourceRow);
     if (newOnly && !credit.NewSinceLastDownload)
+        return false;
+    if (markedOnly && !credit.MarkedQso)
         return false;
     return kind.isEmpty() || FindingKind(credit.Finding) == kind;
 }

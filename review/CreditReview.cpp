@@ -13,6 +13,8 @@
 #include "reconcile/HomeCall.h"
 #include "reconcile/LinksFile.h"
 #include "reconcile/ManualLink.h"
+#include "reconcile/ManualUnmark.h"
+#include "reconcile/UnmarksFile.h"
 #include "reconcile/MismatchReport.h"
 #include "reconcile/NearestQsos.h"
 #include "reconcile/QsoDifferences.h"
@@ -40,8 +42,49 @@ enum Cell
     BandCell,
     ModeCell,
     DxccCell,
-    ConfirmedByCell
+    ConfirmedByCell,
+    LogbookRowCell
 };
+
+// The nearest credits of a marked QSO's row, as candidates that cannot be linked.
+std::vector<ReviewCandidate> ReportCredits(const QStringList& row)
+{
+    std::vector<ReviewCandidate> candidates;
+    for (qsizetype at = MismatchReport::FirstCreditCell; at < row.size();
+         at += MismatchReport::CellsPerCredit) {
+        const QStringList cells = row.mid(at, MismatchReport::CellsPerCredit);
+        if (cells.value(0).isEmpty())
+            continue;
+        ReviewCandidate c;
+        c.Call = cells.value(1);
+        c.Begin = cells.value(2);
+        c.Band = cells.value(3);
+        c.Mode = cells.value(4);
+        c.Dxcc = cells.value(5);
+        c.Differences = QStringLiteral("the credit on line %1 (%2), matching %3")
+                            .arg(cells.value(0), cells.value(6), cells.value(7));
+        candidates.push_back(c);
+    }
+    return candidates;
+}
+
+// A marked QSO's row of the report.
+ReviewCredit MarkedRow(const QStringList& row, const UnmarksFile& unmarks)
+{
+    ReviewCredit marked;
+    marked.Finding = row.value(FindingCell);
+    marked.Call = row.value(CallCell);
+    marked.Date = row.value(DateCell);
+    marked.Time = row.value(TimeCell);
+    marked.Band = row.value(BandCell);
+    marked.Mode = row.value(ModeCell);
+    marked.Dxcc = row.value(DxccCell);
+    marked.ConfirmedBy = row.value(ConfirmedByCell);
+    marked.MarkedQso = row.value(LogbookRowCell).mid(4).toLongLong(); // "QSO 16"
+    marked.UnmarkAsked = unmarks.Contains(marked.MarkedQso);
+    marked.Candidates = ReportCredits(row);
+    return marked;
+}
 
 ReviewCandidate Candidate(const QStringList& cells, const QString& creditCall)
 {
@@ -113,6 +156,12 @@ void CreditReview::ReadReport(const QString& creditFile, const QString& accountC
     } catch (const std::exception& e) {
         notes << QString::fromUtf8(e.what()) + QStringLiteral(" No credit shows a link.");
     }
+    UnmarksFile unmarks(UnmarksFile::PathFor(creditFile));
+    try {
+        unmarks = UnmarksFile::Read(UnmarksFile::PathFor(creditFile));
+    } catch (const std::exception& e) {
+        notes << QString::fromUtf8(e.what()) + QStringLiteral(" No QSO shows as to be unmarked.");
+    }
     std::unique_ptr<NearestQsos> nearest;
     QString ownCall = accountCall.trimmed();
     try {
@@ -136,6 +185,10 @@ void CreditReview::ReadReport(const QString& creditFile, const QString& accountC
         const QStringList& row = rows->at(r);
         bool ok = false;
         const int number = row.value(LineCell).toInt(&ok);
+        if (!ok && row.value(FindingCell).startsWith(QStringLiteral("marked V"))) {
+            credits.push_back(MarkedRow(row, unmarks));
+            continue;
+        }
         if (!ok) // a logbook row that could not be read
             continue;
         ReviewCredit credit;
@@ -207,6 +260,24 @@ void CreditReview::Unlink(std::size_t credit)
     c.LinkedQso = 0;
 }
 
+void CreditReview::Unmark(std::size_t row)
+{
+    ReviewCredit& marked = credits.at(row);
+    if (!logbookRead)
+        throw std::runtime_error("The logbook could not be read: no QSO can be unmarked.");
+    if (!marked.MarkedQso)
+        throw std::runtime_error("Only a QSO marked as credited can be unmarked.");
+    UnmarkQso(creditFile, qsos, marked.MarkedQso, Now());
+    marked.UnmarkAsked = true;
+}
+
+void CreditReview::UndoUnmark(std::size_t row)
+{
+    ReviewCredit& marked = credits.at(row);
+    ::UndoUnmark(creditFile, marked.MarkedQso);
+    marked.UnmarkAsked = false;
+}
+
 void CreditReview::MarkNewCredits()
 {
     const std::optional<QByteArrayList> previous = PreviousCreditFile::Read(creditFile);
@@ -215,5 +286,5 @@ void CreditReview::MarkNewCredits()
         return;
     const QSet<QByteArray> before(previous->begin(), previous->end());
     for (ReviewCredit& credit : credits)
-        credit.NewSinceLastDownload = !before.contains(credit.Record);
+        credit.NewSinceLastDownload = !credit.MarkedQso && !before.contains(credit.Record);
 }

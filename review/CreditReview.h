@@ -42,6 +42,11 @@ public:
     // and change nothing.
     void Link(std::size_t credit, qint64 qsoNumber);
     void Unlink(std::size_t credit);
+    // A marked QSO's row: have the next Write take its credit mark back, or no longer (see
+    // UnmarksFile); the unmarks file is written at once. Errors (a credit now matches it, the
+    // logbook could not be read, a damaged unmarks file) are raised and change nothing.
+    void Unmark(std::size_t row);
+    void UndoUnmark(std::size_t row);
 
     // When a link is made; the clock unless replaced.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTimeUtc(); };

@@ -4,7 +4,7 @@ namespace {
 
 const char* const Headers[CreditTableModel::ColumnCount] = {
     "Line", "Finding", "Call",         "Date and time", "Band",
-    "Mode", "DXCC",    "LoTW or card", "Linked QSO"};
+    "Mode", "DXCC",    "LoTW or card", "Linked QSO", "Marked QSO"};
 
 QString DateAndTime(const ReviewCredit& credit)
 {
@@ -41,6 +41,18 @@ void CreditTableModel::Unlink(int row)
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
+void CreditTableModel::Unmark(int row)
+{
+    review->Unmark(std::size_t(row));
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void CreditTableModel::UndoUnmark(int row)
+{
+    review->UndoUnmark(std::size_t(row));
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
 int CreditTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !review ? 0 : int(review->Credits().size());
@@ -69,6 +81,8 @@ QVariant CreditTableModel::data(const QModelIndex& index, int role) const
             return number(credit.Dxcc);
         case LinkedQso:
             return credit.LinkedQso;
+        case MarkedQso:
+            return credit.MarkedQso;
         default:
             return data(index, Qt::DisplayRole).toString().toUpper();
         }
@@ -82,7 +96,7 @@ QVariant CreditTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case Line:
-        return QString::number(credit.Line);
+        return credit.MarkedQso ? QString() : QString::number(credit.Line);
     case Finding:
         return credit.Finding;
     case Call:
@@ -99,6 +113,12 @@ QVariant CreditTableModel::data(const QModelIndex& index, int role) const
         return credit.ConfirmedBy;
     case LinkedQso:
         return credit.LinkedQso ? QString::number(credit.LinkedQso) : QString();
+    case MarkedQso:
+        if (!credit.MarkedQso)
+            return QString();
+        return credit.UnmarkAsked
+                   ? QStringLiteral("%1, unmarked at the next Write").arg(credit.MarkedQso)
+                   : QString::number(credit.MarkedQso);
     default:
         return {};
     }

@@ -7,7 +7,8 @@
 #include <memory>
 
 // The credits that need a look as a table: line, finding, call, date and time, band, mode,
-// DXCC, LoTW or card, and the QSO linked by hand. Qt::UserRole gives the value to sort by
+// DXCC, LoTW or card, the QSO linked by hand, and for a QSO marked as credited that no credit
+// matches, its number and whether the next Write unmarks it. Qt::UserRole gives the value to sort by
 // (numbers for the line, DXCC and linked QSO), a cell's tool tip its whole text. Linking goes
 // through the model, so that the table shows it at once.
 class CreditTableModel : public QAbstractTableModel
@@ -24,6 +25,7 @@ public:
         Dxcc,
         ConfirmedBy,
         LinkedQso,
+        MarkedQso,
         ColumnCount
     };
     static constexpr int SortRole = Qt::UserRole;
@@ -39,6 +41,9 @@ public:
     // As CreditReview::Link and Unlink, with the row updated.
     void Link(int row, qint64 qsoNumber);
     void Unlink(int row);
+    // As CreditReview::Unmark and UndoUnmark, with the row updated.
+    void Unmark(int row);
+    void UndoUnmark(int row);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

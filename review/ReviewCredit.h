@@ -17,7 +17,9 @@ struct ReviewCandidate
 };
 
 // A credit that needs a look: its row of the report, its record line in the credit file, its
-// nearest QSOs and the QSO it is linked to by hand.
+// nearest QSOs and the QSO it is linked to by hand. Or a QSO the logbook marks as credited that
+// no credit matches (MarkedQso set, Line 0): the QSO's call, date, band, mode and DXCC, the
+// columns marked in ConfirmedBy, and its nearest credits as candidates that cannot be linked.
 struct ReviewCredit
 {
     int Line = 0;
@@ -26,4 +28,6 @@ struct ReviewCredit
     std::vector<ReviewCandidate> Candidates; // nearest first
     qint64 LinkedQso = 0;                    // 0: not linked
     bool NewSinceLastDownload = false;       // its record was not in the file the download replaced
+    qint64 MarkedQso = 0;                    // the marked QSO's number; 0: a credit
+    bool UnmarkAsked = false;                // the next Write takes the QSO's mark back
 };

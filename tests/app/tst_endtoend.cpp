@@ -70,12 +70,15 @@ private slots:
         };
         const QString summary = QStringLiteral("17 ADIF lines processed, 14 QSO's %1, 3 errors, 1 warnings.");
         const QFileInfo credits(window.CreditFilePath());
-        const QString details = QStringLiteral("Details of 4 credits that need a look: ") +
+        // QSO 22 holds V as card too, which no card credit of the sample backs.
+        const QString details = QStringLiteral("Details of 4 credits and 1 marked QSO that need a look: ") +
                                 QDir::toNativeSeparators(credits.dir().filePath(credits.completeBaseName() + "-mismatches.csv"));
+        const QString marked =
+            QStringLiteral("1 QSO is marked as credited in the logbook, but no credit of the file matches it.");
 
         VerifyButton(form)->click();
         QCOMPARE(window.Errors, QStringList());
-        QCOMPARE(Findings(form, true), (findings + QStringList{summary.arg("verified"), details}));
+        QCOMPARE(Findings(form, true), (findings + QStringList{summary.arg("verified"), details, marked}));
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)), QStringList());
 
         WriteButton(form)->click();
@@ -83,7 +86,7 @@ private slots:
         const QStringList written = {QStringLiteral("Backup: ") + QDir::toNativeSeparators(logbook + ".bak"),
                                      QStringLiteral("13 QSOs were marked now; 1 was confirmed already."), ""};
         QCOMPARE(Findings(form, false), (findings.mid(0, findings.size() - 1) + written +
-                                         QStringList{summary.arg("updated"), details}));
+                                         QStringList{summary.arg("updated"), details, marked}));
         const LogbookExport after = LogbookExport::Read(logbook);
         const QString lotw = QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD");
         const QString paper = QStringLiteral("QSL_Rcvd");
@@ -96,7 +99,7 @@ private slots:
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook + ".bak")), QStringList());
 
         VerifyButton(form)->click();
-        QCOMPARE(Findings(form, true), (findings + QStringList{summary.arg("verified"), details}));
+        QCOMPARE(Findings(form, true), (findings + QStringList{summary.arg("verified"), details, marked}));
         QCOMPARE(LogbookExport::Differences(after, LogbookExport::Read(logbook)), QStringList());
     }
 };

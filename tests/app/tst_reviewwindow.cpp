@@ -93,6 +93,10 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         logbook = CopyOfSmallLogbook(*dir);
         QVERIFY(!logbook.isEmpty());
+        // The fixture's one QSO marked as credited (22) only confirmed here: the marked QSOs'
+        // rows have a test of their own.
+        SetCells(logbook, {{22, QStringLiteral("QSL_Rcvd"), QStringLiteral("Y")},
+                           {22, QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD"), QStringLiteral("Y")}});
         creditFile = dir->filePath(QStringLiteral("credits.adi"));
         linksFile = dir->filePath(QStringLiteral("credits-links.csv"));
         WriteCredits(credits);
@@ -177,6 +181,42 @@ private slots:
         WriteCredits(credits);
         Click(VerifyButton(*form));
         QCOMPARE(CreditModel()->rowCount(), 2);
+    }
+
+    // A QSO marked as credited that no credit matches: the filter "Marked but not credited"
+    // shows it alone, Unmark asks the next Write to take its mark back, and again keeps it.
+    void markedButNotCredited()
+    {
+        SetCells(logbook, {{16, QStringLiteral("APP_DXKeeper_LotW_QSL_RCVD"), QStringLiteral("V")}});
+        Click(VerifyButton(*form));
+        QVERIFY(form->LogLines().contains(QStringLiteral(
+            "1 QSO is marked as credited in the logbook, but no credit of the file matches it.")));
+        form->OpenReview();
+        auto* marked = In<QCheckBox>("MarkedFilter");
+        auto* unmark = In<QPushButton>("UnmarkButton");
+        QCOMPARE(CreditModel()->rowCount(), 3);
+        QVERIFY(In<QLabel>("ReviewSummary")
+                    ->text()
+                    .startsWith(QStringLiteral("2 credits and 1 marked QSO need a look")));
+        marked->setChecked(true);
+        QCOMPARE(Column(CreditModel(), 2), QStringList{"SP9XYZ"});
+        QCOMPARE(Column(CreditModel(), 1), QStringList{"marked V, no credit"});
+        QVERIFY(unmark->isEnabled());
+        QVERIFY(!In<QPushButton>("MarkButton")->isEnabled());
+        unmark->click();
+        QCOMPARE(In<QLabel>("ReviewStatus")->text(),
+                 QStringLiteral("The next Write sets QSO 16 from V back to Y: confirmed, not "
+                                "credited."));
+        QCOMPARE(Column(CreditModel(), 9), QStringList{"16, unmarked at the next Write"});
+        QVERIFY(QFile::exists(dir->filePath(QStringLiteral("credits-unmarks.csv"))));
+        QCOMPARE(unmark->text(), QStringLiteral("&Keep the mark"));
+        unmark->click();
+        QCOMPARE(Column(CreditModel(), 9), QStringList{"16"});
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("credits-unmarks.csv"))));
+        marked->setChecked(false);
+        QCOMPARE(CreditModel()->rowCount(), 3);
+        In<QTableView>("CreditTable")->selectRow(1);
+        QVERIFY(!unmark->isEnabled()); // a credit's row
     }
 
     // Mark, the table showing the link, a QSO of another call refused, remove, the filter and

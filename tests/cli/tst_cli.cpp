@@ -105,6 +105,16 @@ class TestCli : public QObject
         file.write("<EOH>\r\n" + credits.join("\r\n") + "\r\n");
     }
 
+    // The line after the summary about the QSOs marked as credited that no credit matches.
+    static QString MarkedLine(int count)
+    {
+        return count == 1 ? QStringLiteral("1 QSO is marked as credited in the logbook, but no "
+                                           "credit of the file matches it.")
+                          : QStringLiteral("%1 QSOs are marked as credited in the logbook, but no "
+                                           "credit of the file matches them.")
+                                .arg(count);
+    }
+
     QString LogbookCopy(const QString& name)
     {
         const QString path = Path(name);
@@ -464,13 +474,19 @@ private slots:
         expected.replaceInStrings(QDir::toNativeSeparators(windowLog),
                                   QDir::toNativeSeparators(cliLog));
         QCOMPARE(run.OutLines(), expected);
-        QVERIFY(run.OutLines().last().startsWith(QStringLiteral("Details of ")));
+        // The report's line, then the one about QSO 22, which the sample credits by LoTW only
+        // while the fixture marks it V as card too.
+        QCOMPARE(run.OutLines().last(),
+                 QStringLiteral("1 QSO is marked as credited in the logbook, but no credit of the "
+                                "file matches it."));
+        const qsizetype reportLine = expected.size() - 2;
+        QVERIFY(expected.at(reportLine).startsWith(QStringLiteral("Details of ")));
         QCOMPARE(readReport(), windowReport);
         const QStringList changed = LogbookExport::Differences(before, LogbookExport::Read(cliLog));
         QCOMPARE(changed, LogbookExport::Differences(before, LogbookExport::Read(windowLog)));
         QCOMPARE(changed.isEmpty(), command == QLatin1String("verify"));
 
-        // --no-report: the same lines without the last one, and the report left alone (on a
+        // --no-report: the same lines without the report's, and the report left alone (on a
         // logbook as it was, for a Write).
         QVERIFY(QFile::remove(Path("credits-mismatches.csv")));
         const QString quietLog = LogbookCopy("quiet.mdb");
@@ -479,7 +495,8 @@ private slots:
         const Result quiet =
             Run({command, "--settings", ini, "--logbook", quietLog, "--no-report"});
         QCOMPARE(quiet.status, 0);
-        QCOMPARE(quiet.OutLines(), expected.mid(0, expected.size() - 1));
+        expected.removeAt(reportLine);
+        QCOMPARE(quiet.OutLines(), expected);
         QVERIFY(!QFile::exists(Path("credits-mismatches.csv")));
     }
 
@@ -527,7 +544,8 @@ private slots:
         QCOMPARE(verify.OutLines().mid(3),
                  QStringList({"lnk: QSO 16 chosen by hand: " + QString::fromLatin1(notInLog),
                               "1 credit was linked by hand.", "",
-                              "2 ADIF lines processed, 2 QSO's verified, 0 errors, 0 warnings."}));
+                              "2 ADIF lines processed, 2 QSO's verified, 0 errors, 0 warnings.",
+                              MarkedLine(1)}));
         const Result noLinks = Run(QStringList{"verify", "--no-links"} + common);
         QCOMPARE(noLinks.out, today.out);
         QCOMPARE(noLinks.status, 0);
@@ -576,7 +594,79 @@ private slots:
         QCOMPARE(unlinked.status, 0);
         QCOMPARE(unlinked.out, QByteArray("The credit on line 2 is no longer linked by hand.\n"));
         QCOMPARE(Bytes(links), QByteArray("record line,QSO number,linked (UTC)\r\n"));
-        QCOMPARE(Run(QStringList{"verify"} + common).out, today.out);
+        // QSO 16 is marked now, and no credit matches it without its link.
+        const Result after = Run(QStringList{"verify"} + common);
+        QCOMPARE(after.OutLines().mid(0, after.OutLines().size() - 1),
+                 today.OutLines().mid(0, today.OutLines().size() - 1));
+        QCOMPARE(after.OutLines().last(), MarkedLine(2));
+    }
+
+    // unmarks, unmark and unmark --undo; what is refused writes nothing; write then takes the
+    // marks back.
+    void unmarkCommands()
+    {
+        // DL1ABC 40m CW is QSO 15; QSO 22 (ZL2ABC) holds V in both columns, no credit for it.
+        WriteCredits("credits.adi", {Credit("DL1ABC", "20210704", "060700", "40m", "CW")});
+        const QString logbook = LogbookCopy("log.mdb");
+        const LogbookExport before = LogbookExport::Read(logbook);
+        const QString ini = Settings({"AdifFile=" + Path("credits.adi"), "LogbookFile=" + logbook});
+        const QStringList common{"--settings", ini};
+        const QString unmarks = Path("credits-unmarks.csv");
+
+        QCOMPARE(Run(QStringList{"unmarks"} + common).out,
+                 QByteArray("No QSO is to be unmarked.\n"));
+        const Result asked = Run(QStringList{"unmark", "22"} + common);
+        QCOMPARE(asked.err, QByteArray());
+        QCOMPARE(asked.status, 0);
+        QCOMPARE(asked.out, QByteArray("QSO 22 will be unmarked at the next Write: its V becomes Y "
+                                       "(confirmed, not credited).\n"));
+        const Result listed = Run(QStringList{"unmarks"} + common);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        "QSO 22: ZL2ABC 2023-01-15 14:30:00 20m SSB, marked V as "
+                                        "card and LoTW \\(asked for "
+                                        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\\)\n"))
+                     .match(QString::fromUtf8(listed.out))
+                     .hasMatch(),
+                 listed.out.constData());
+        const QByteArray unmarksBytes = Bytes(unmarks);
+
+        const QList<std::pair<QStringList, QByteArray>> refused = {
+            {{"unmark", "999"}, "The logbook has no QSO 999.\n"},
+            {{"unmark", "16"}, "QSO 16 is not marked as credited: neither QSL_Rcvd nor "
+                               "APP_DXKeeper_LotW_QSL_RCVD holds V.\n"},
+            {{"unmark", "--undo", "15"}, "QSO 15 is not to be unmarked.\n"},
+        };
+        for (const auto& [arguments, err] : refused) {
+            const Result run = Run(arguments + common);
+            QCOMPARE(run.err, err);
+            QCOMPARE(run.status, 1);
+            QCOMPARE(Bytes(unmarks), unmarksBytes);
+        }
+        QCOMPARE(Run(QStringList{"unmark", "x"} + common).status, 2);
+        QCOMPARE(Run(QStringList{"verify", "--undo"} + common).status, 2);
+
+        QCOMPARE(Run(QStringList{"unmark", "--undo", "22"} + common).out,
+                 QByteArray("QSO 22 is no longer to be unmarked.\n"));
+        QVERIFY(!QFile::exists(unmarks));
+        QCOMPARE(Run(QStringList{"unmark", "22"} + common).status, 0);
+
+        const Result write = Run(QStringList{"write", "--no-report"} + common);
+        QCOMPARE(write.status, 0);
+        QVERIFY(write.OutLines().contains(
+            "unm: QSO 22 set back from V to Y (card and LoTW): ZL2ABC 2023-01-15 14:30:00 20m SSB"));
+        QVERIFY(write.OutLines().contains(
+            "1 QSO was marked now; 0 were confirmed already; 1 was unmarked."));
+        QCOMPARE(write.OutLines().last(),
+                 QStringLiteral("1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."));
+        QVERIFY(!QFile::exists(unmarks));
+        QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
+                 QStringList({"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V",
+                              "22/QSL_Rcvd: V -> Y", "22/APP_DXKeeper_LotW_QSL_RCVD: V -> Y"}));
+        // QSO 15 is marked now, and its credit matches it.
+        const Result matched = Run(QStringList{"unmark", "15"} + common);
+        QCOMPARE(matched.err, QByteArray("A credit of the file matches QSO 15: its credit mark stays.\n"));
+        QCOMPARE(matched.status, 1);
+        QVERIFY(!QFile::exists(unmarks));
     }
 
     // A new download that writes the same credits keeps their links: the record line is the
@@ -837,8 +927,8 @@ private slots:
             const Result run = Finish(*process);
             QCOMPARE(run.err, QByteArray());
             QCOMPARE(run.status, 0);
-            QCOMPARE(run.OutLines().last(),
-                     "2 ADIF lines processed, 2 QSO's updated, 0 errors, 0 warnings.");
+            QVERIFY(run.OutLines().contains(
+                "2 ADIF lines processed, 2 QSO's updated, 0 errors, 0 warnings."));
         }
         const QString mark = QStringLiteral("/APP_DXKeeper_LotW_QSL_RCVD: N -> V");
         QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
@@ -893,7 +983,8 @@ private slots:
                 run.OutLines().mid(opening.size()),
                 QStringList({"Backup: " + QDir::toNativeSeparators(logbook + ".bak"),
                              "1 QSO was marked now; 0 were confirmed already.", "",
-                             "1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings."}));
+                             "1 ADIF lines processed, 1 QSO's updated, 0 errors, 0 warnings.",
+                             MarkedLine(1)}));
             QCOMPARE(LogbookExport::Differences(before, LogbookExport::Read(logbook)),
                      QStringList{"15/APP_DXKeeper_LotW_QSL_RCVD: N -> V"});
         } else {
@@ -992,6 +1083,13 @@ private slots:
                                       "Download again to fetch it."}));
         QCOMPARE(Bytes(Path("credits.adi")).count("<EOR>"), 6);
         QVERIFY(Run({"--help"}).out.contains("3 when a download ran to its end"));
+        // That credit file lacks a credit: which marked QSOs lack one is not looked for.
+        const Result verify =
+            Run({"verify", "--settings", ini, "--logbook", LogbookCopy("log.mdb"), "--no-report"});
+        QCOMPARE(verify.status, 0);
+        QCOMPARE(verify.OutLines().last(),
+                 QStringLiteral("Not checked which marked QSOs lack a credit: the last download "
+                                "could not read every page."));
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "../logbook/LogbookFixtures.h"
 
+#include "logbook/JetLogbook.h"
+#include "logbook/JetPageWriter.h"
 #include "reconcile/CreditReconciliation.h"
 
 #include <QByteArray>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <exception>
+#include <vector>
 
 // One record line as a download writes it; an empty value leaves its field out.
 inline QByteArray Credit(const QByteArray& call, const QByteArray& date, const QByteArray& time,
@@ -64,4 +67,41 @@ inline QStringList FindingLines(const QStringList& log)
     QStringList lines = log.mid(3);
     lines.removeIf(IsWriteTally);
     return lines;
+}
+
+// A file's bytes; "(no file)" when it cannot be read.
+inline QByteArray TestFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+inline void WriteTestFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// A text cell of the logbook's table QSOs to change before a test's run, as another program
+// would: the row by its QSO number.
+struct CellEdit
+{
+    qint64 Qso;
+    QString Column, Value;
+};
+
+inline void SetCells(const QString& logbook, const QList<CellEdit>& changes)
+{
+    const std::vector<LogbookQso> qsos = JetLogbook(logbook, false).Qsos();
+    QStringList columns;
+    for (const CellEdit& change : changes)
+        columns << change.Column;
+    columns.removeDuplicates();
+    JetPageWriter writer(logbook, QStringLiteral("QSOs"), columns);
+    for (const CellEdit& change : changes)
+        for (const LogbookQso& qso : qsos)
+            if (qso.Number == change.Qso)
+                writer.SetText(qso.Page, qso.Row, change.Column, change.Value, {});
+    writer.Flush();
 }

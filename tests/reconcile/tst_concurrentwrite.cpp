@@ -192,6 +192,7 @@ private slots:
             if (!verify) {
                 CreditReconciliation job(secondReport);
                 job.SetWriteReport(false);
+                job.SetCheckMarkedQsos(false); // the first half's marks back no credit of its own
                 job.SetLogbookWaitMsPerSecond(msPerSecond);
                 secondError = RunReconciliation(job, secondCredits, logbook, false);
                 return;
@@ -223,6 +224,7 @@ private slots:
         RecordingReport firstReport;
         CreditReconciliation first(firstReport);
         first.SetWriteReport(false);
+        first.SetCheckMarkedQsos(false); // the summary ends the log
         const QString firstError = RunReconciliation(first, firstCredits, logbook, false);
         if (secondThread.joinable())
             secondThread.join();

@@ -109,6 +109,7 @@ private slots:
         QVERIFY(!logbook.isEmpty());
         report = std::make_unique<RecordingReport>();
         job = std::make_unique<CreditReconciliation>(*report);
+        job->SetCheckMarkedQsos(false); // tst_markedqsos has the marked QSOs no credit backs
         job->SetWriteReport(false); // the report's lnk rows are checked in linkedCreditInReport
         creditFile = dir->filePath(QStringLiteral("credits.adi"));
         linksFile = dir->filePath(QStringLiteral("credits-links.csv"));

@@ -88,6 +88,7 @@ private slots:
         QVERIFY(!logbook.isEmpty());
         report = std::make_unique<RecordingReport>();
         job = std::make_unique<CreditReconciliation>(*report);
+        job->SetCheckMarkedQsos(false); // their rows are tst_markedqsos' own
         creditFile = dir->filePath(QStringLiteral("credits.adi"));
         reportFile = dir->filePath(QStringLiteral("credits-mismatches.csv"));
     }
@@ -217,7 +218,8 @@ private slots:
                  QByteArray("2,ERR: Not in log,JA1ABC,2019-11-11,11:11:00,20m,CW,291,LoTW,,"
                             "17,JA1ABC,2019-11-11 11:11:00,20m,FT8,,"
                             "\"mode CW in the credit, FT8 in the log (mode group data, not CW)\""
-                            ",,,,,,,,,,,,,,\r"));
+                            ",,,,,,,,,,,,,,"
+                            ",,,,,,,,,,,,,,,,,,,,,,,,\r"));
     }
 
     // The date and time cells of a date-time (days since 1899-12-30).

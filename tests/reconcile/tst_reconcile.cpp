@@ -52,6 +52,7 @@ private slots:
         QVERIFY(!logbook.isEmpty());
         report = std::make_unique<RecordingReport>();
         job = std::make_unique<CreditReconciliation>(*report);
+        job->SetCheckMarkedQsos(false); // tst_markedqsos has the marked QSOs no credit backs
         job->SetWriteReport(false); // tst_mismatchreport has the report and its log line
         creditFile = dir->filePath(QStringLiteral("credits.adi"));
     }

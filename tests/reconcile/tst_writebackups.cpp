@@ -58,6 +58,7 @@ class TestWriteBackups : public QObject
         RecordingReport report;
         CreditReconciliation job(report);
         job.SetWriteReport(false);
+        job.SetCheckMarkedQsos(false); // tst_markedqsos has the marked QSOs no credit backs
         const QString error = RunReconciliation(job, creditFile, logbook, false);
         return error.isEmpty() ? report.Lines() : QStringList{error};
     }

@@ -19,7 +19,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 class TestReviewModel : public QObject
 {
@@ -37,7 +39,9 @@ class TestReviewModel : public QObject
         Credit("DL1ABC", "20210704", "060700", "40m", "CW", false, "230"),
     };
 
-    void Verify()
+    // checkMarked: with the QSOs marked as credited that no credit matches (QSO 22, V in both
+    // columns); the other cases leave them out.
+    void Verify(bool checkMarked = false)
     {
         QFile file(creditFile);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -45,6 +49,7 @@ class TestReviewModel : public QObject
         file.close();
         RecordingReport report;
         CreditReconciliation job(report);
+        job.SetCheckMarkedQsos(checkMarked);
         QCOMPARE(RunReconciliation(job, creditFile, logbook, true), QString());
     }
 
@@ -81,20 +86,20 @@ private slots:
             std::make_unique<CreditReview>(creditFile, logbook, QStringLiteral("K1ABC")));
         QVERIFY(model.Review()->HasReport());
         QCOMPARE(model.Review()->Note(), QString());
-        QCOMPARE(model.columnCount(), 9);
+        QCOMPARE(model.columnCount(), 10);
         QStringList headers;
         for (int c = 0; c < model.columnCount(); ++c)
             headers << model.headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers, QStringList({"Line", "Finding", "Call", "Date and time", "Band", "Mode",
-                                       "DXCC", "LoTW or card", "Linked QSO"}));
+                                       "DXCC", "LoTW or card", "Linked QSO", "Marked QSO"}));
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(Row(model, 0),
                  QStringList({"2", "ERR: Not in log", "SP9XYZ", "2020-02-02 02:02:00", "80m", "USB",
-                              "269", "LoTW", ""}));
+                              "269", "LoTW", "", ""}));
         QCOMPARE(Row(model, 1), QStringList({"3", "ERR: Wrong date", "W1AW", "2023-01-15 12:00:00",
-                                             "20m", "SSB", "291", "LoTW", ""}));
+                                             "20m", "SSB", "291", "LoTW", "", ""}));
         QCOMPARE(Row(model, 2), QStringList({"4", "wrn: Wrong date", "UA3ABC", "2018-05-12", "20m",
-                                             "SSB", "54", "card", ""}));
+                                             "SSB", "54", "card", "", ""}));
         QCOMPARE(model.Credit(0).Record, credits.at(0));
         // A cell cut off at its column's edge shows in full as a tool tip.
         for (int c = 0; c < model.columnCount(); ++c)

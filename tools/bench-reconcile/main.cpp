@@ -7,12 +7,15 @@
 // begin time. Beside "Verify" it times the plan of what to submit of the same files, and the
 // DXCC progress matrix (drawn, and its page and CSV written, as the progress command does).
 //
-// bench-reconcile CREDITS once|once-report [portable]: makes the same credit file (with
-// "portable", the copy where every tenth credit more carries a portable suffix), runs "Verify"
-// of the job alone once, without or with the report (then its rows and the SHA-256 of the
-// file), and ends; once-plan runs the plan of what to submit once instead, once-progress the
-// progress matrix. Meant for an instruction
-// count of that one run, e.g. valgrind --tool=callgrind
+// It also times "Verify" of the job with and without the look at the QSOs the logbook marks as
+// credited that no credit matches.
+//
+// bench-reconcile CREDITS once|once-report [portable|no-marked]: makes the same credit file
+// (with "portable", the copy where every tenth credit more carries a portable suffix), runs
+// "Verify" of the job alone once, without or with the report (then its rows and the SHA-256 of
+// the file), with "no-marked" without the look at the marked QSOs, and ends; once-plan runs the
+// plan of what to submit once instead, once-progress the progress matrix. Meant for an
+// instruction count of that one run, e.g. valgrind --tool=callgrind
 // --toggle-collect='CreditReconciliation::ReconcileLogbook*'.
 #include "adif/AdifFile.h"
 #include "adif/CreditLineReader.h"
@@ -114,7 +117,8 @@ int MovedRows(const QString& path)
 class QuietReport : public IJobReport
 {
 public:
-    void Log(const QByteArray&) override {}
+    QByteArray Last; // the last line logged
+    void Log(const QByteArray& text) override { Last = text; }
     void Progress(int, int) override {}
 };
 
@@ -173,14 +177,15 @@ int main(int argc, char* argv[])
     const int creditCount = argc > 1 ? std::atoi(argv[1]) : 5000;
     const QString once = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool portableOnce = argc > 3 && QByteArray(argv[3]) == "portable";
+    const bool noMarkedOnce = argc > 3 && QByteArray(argv[3]) == "no-marked";
     if (creditCount <= 0 ||
         (!once.isEmpty() && once != QStringLiteral("once") &&
          once != QStringLiteral("once-report") && once != QStringLiteral("once-plan") &&
          once != QStringLiteral("once-progress")) ||
-        argc > 4 || (argc > 3 && !portableOnce)) {
+        argc > 4 || (argc > 3 && !portableOnce && !noMarkedOnce)) {
         std::fprintf(stderr,
                      "usage: bench-reconcile [CREDITS [once|once-report|once-plan|once-progress "
-                     "[portable]]]\n");
+                     "[portable|no-marked]]]\n");
         return 2;
     }
 
@@ -239,9 +244,11 @@ int main(int argc, char* argv[])
         QuietReport report;
         CreditReconciliation job(report);
         job.SetWriteReport(withReport);
+        job.SetCheckMarkedQsos(!noMarkedOnce);
         Stopwatch verify;
         job.ReconcileLogbook(credits, logbook, true);
         out << "program, Verify once " << (withReport ? "with" : "without") << " the report"
+            << (noMarkedOnce ? ", without the marked QSOs" : "")
             << (portableOnce ? ", 10 % more: " : ": ") << verify.Report();
         if (withReport) {
             // The digest tells whether a change to the program left the report as it was.
@@ -296,6 +303,32 @@ int main(int argc, char* argv[])
                 << QString::number(with, 'f', 1) << " ms with it (+"
                 << QString::number((with - without) / without * 100, 'f', 1) << " %), " << rows
                 << " rows\n";
+        }
+    }
+    {
+        // The look at the marked QSOs that no credit matches: the best CPU times of seven runs
+        // of "Verify" of the job with it and seven without, taken in turn, without and with
+        // the report.
+        for (const bool withReport : {false, true}) {
+            double best[2] = {1e300, 1e300};
+            QByteArray line;
+            for (int run = 0; run < 14; ++run) {
+                const bool marked = run % 2 == 1;
+                QuietReport report;
+                CreditReconciliation job(report);
+                job.SetWriteReport(withReport);
+                job.SetCheckMarkedQsos(marked);
+                const double cpu = CpuSeconds();
+                job.ReconcileLogbook(credits, logbook, true);
+                best[marked] = std::min(best[marked], (CpuSeconds() - cpu) * 1000);
+                if (marked)
+                    line = report.Last;
+            }
+            out << "program, marked QSOs " << (withReport ? "with the report:    " : "without the report: ")
+                << QString::number(best[0], 'f', 1) << " ms CPU without the look, "
+                << QString::number(best[1], 'f', 1) << " ms with it (+"
+                << QString::number((best[1] - best[0]) / best[0] * 100, 'f', 1) << " %)  ("
+                << line << ")\n";
         }
     }
     {
