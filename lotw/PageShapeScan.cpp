@@ -18,9 +18,11 @@ using PageTags::Has;
 constexpr int ImpliedOuterDepth = 3;
 // html, head and body.
 constexpr std::size_t ImpliedOuterNodes = 3;
-// Formatting elements between a misnested one and the block that adopts its content, which
-// the parser keeps.
+// Rounds of the parser's adoption agency for one end tag.
 constexpr int MostKeptByAdoption = 8;
+// Formatting elements between a misnested one and the block that adopts its content that the
+// parser makes anew in each round (the nearest to the block; the others it leaves as they are).
+constexpr int MostClonedByAdoption = 3;
 
 // The tree builder's stack of open elements as the parser will hold it, or larger.
 class Scanner
@@ -389,18 +391,22 @@ private:
                 return;
             }
             // The elements between that are not formatting ones leave the stack; the
-            // formatting element is opened again inside the block.
+            // formatting ones nearest to the block are made anew (new nodes in the same
+            // places), and the formatting element is opened again inside the block.
             const Open moved = open[std::size_t(element)];
+            int cloned = 0;
             for (long i = block - 1; i >= element; --i) {
                 if (i == element || !Has(open[std::size_t(i)].tag, PageTags::Formatting)) {
                     Remove(std::size_t(i));
                     --block;
+                } else if (cloned < MostClonedByAdoption) {
+                    ++cloned;
                 }
             }
             open.insert(open.begin() + block + 1,
                         {moved.tag, 1, open[std::size_t(block)].markers, moved.id});
             depth += 1;
-            AddNodes(1, 0);
+            AddNodes(std::size_t(1 + cloned), 0);
         }
     }
 

@@ -94,30 +94,37 @@ void TestPageShape::hostilePages()
 }
 
 // Small pages whose tree gumbo builds is compared with the count: the check may count more
-// levels, never fewer (fuzz-html-shape does the same for any input).
+// levels and nodes, never fewer (fuzz-html-shape does the same for any input).
 void TestPageShape::countsAtLeastTheTree_data()
 {
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<int>("levels"); // the tree's: the document, html, body and what is in it
+    QTest::addColumn<int>("nodes");  // the tree's: html, head, body and what is in it
 
-    QTest::newRow("text") << QByteArray("x") << 3;
-    QTest::newRow("cell in a table") << QByteArray("<table><td>x") << 7;
-    QTest::newRow("stray cell") << QByteArray("<td><div>x") << 4;
-    QTest::newRow("column") << QByteArray("<table><col>") << 5;
-    QTest::newRow("misnested formatting") << QByteArray("<b><div><i>x</b>y</i>") << 6;
-    QTest::newRow("options") << QByteArray("<select><option>a<optgroup><option>b<b>c") << 6;
-    QTest::newRow("paragraph reopens bold") << QByteArray("<p><b>x</p>y") << 5;
+    QTest::newRow("text") << QByteArray("x") << 3 << 4;
+    QTest::newRow("cell in a table") << QByteArray("<table><td>x") << 7 << 8;
+    QTest::newRow("stray cell") << QByteArray("<td><div>x") << 4 << 5;
+    QTest::newRow("column") << QByteArray("<table><col>") << 5 << 6;
+    QTest::newRow("misnested formatting") << QByteArray("<b><div><i>x</b>y</i>") << 6 << 10;
+    QTest::newRow("options") << QByteArray("<select><option>a<optgroup><option>b<b>c") << 6 << 9;
+    QTest::newRow("paragraph reopens bold") << QByteArray("<p><b>x</p>y") << 5 << 8;
+    // The bold element between the anchors is made anew when the second anchor closes the
+    // first (found by fuzz-html-shape).
+    QTest::newRow("anchor in an anchor") << QByteArray("<a><b><p><a>") << 5 << 9;
 }
 
 void TestPageShape::countsAtLeastTheTree()
 {
     QFETCH(QByteArray, page);
     QFETCH(int, levels);
+    QFETCH(int, nodes);
     const PageShapeScan::Shape shape =
         PageShapeScan::Measure(page.constData(), size_t(page.size()));
     QVERIFY(shape.refused.isEmpty());
     QVERIFY2(shape.depth >= levels, qPrintable(QString::number(shape.depth)));
     QVERIFY2(shape.depth <= levels + 2, qPrintable(QString::number(shape.depth)));
+    QVERIFY2(shape.nodes >= std::size_t(nodes), qPrintable(QString::number(shape.nodes)));
+    QVERIFY2(shape.nodes <= std::size_t(nodes) + 2, qPrintable(QString::number(shape.nodes)));
 }
 
 void TestPageShape::shortTextsAndCounts()
