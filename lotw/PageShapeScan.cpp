@@ -469,11 +469,6 @@ private:
 
 } // namespace
 
-QString PageShapeScan::Check(const char* utf8, std::size_t size)
-{
-    return Measure(utf8, size).refused;
-}
-
 PageShapeScan::Shape PageShapeScan::Measure(const char* utf8, std::size_t size)
 {
     return Scanner(utf8, size).Run();

@@ -29,9 +29,7 @@ public:
         QString refused;       // why the page is refused, or an empty text
     };
 
-    // Why the page is refused, or an empty text.
-    static QString Check(const char* utf8, std::size_t size);
-    // The shape the scan finds, up to where it refuses the page.
+    // The shape the scan finds, up to where it refuses the page, and why it refuses it.
     static Shape Measure(const char* utf8, std::size_t size);
     // The same check for a tree as it was built: its depth and node count.
     static QString CheckBuilt(int depth, std::size_t nodes);
