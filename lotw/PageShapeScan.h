@@ -8,8 +8,8 @@
 // nest its elements and about how many nodes it would build. It follows the tree builder's
 // rules where they decide the nesting (end tags within their scope or below a special
 // element, a new cell or row closing the last and tags of a table ignored outside one, a
-// block closing an open paragraph, formatting elements opened again and moved by a misnested
-// end tag, the elements the parser adds around cells and rows) and errs on the large side
+// block closing an open paragraph, formatting elements opened again, and moved or made anew
+// by a misnested end tag, the elements the parser adds around cells and rows) and errs on the large side
 // wherever it does not follow them exactly, and reads a select element's content as the
 // parser does; a page with svg, math, template or frameset elements, which no page of LoTW
 // has and whose rules it does not follow, is refused.
