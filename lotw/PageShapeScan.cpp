@@ -69,6 +69,7 @@ private:
         int weight;  // elements the parser has for it (a cell's row and body, say)
         int markers; // formatting scopes open below and at it
         int id;      // the parser's own tag, by which it matches end tags
+        bool listed; // on the parser's list of formatting elements, which it opens again
     };
     struct Closed // a formatting element the parser opens again at the next content
     {
@@ -97,7 +98,8 @@ private:
 
     void Push(Tag tag, int weight, int id)
     {
-        open.push_back({tag, weight, Markers() + (Has(tag, PageTags::Marker) ? 1 : 0), id});
+        open.push_back({tag, weight, Markers() + (Has(tag, PageTags::Marker) ? 1 : 0), id,
+                        Has(tag, PageTags::Formatting)});
         depth += weight;
         AddNodes(std::size_t(weight), 0);
     }
@@ -111,7 +113,7 @@ private:
             const Open top = open.back();
             open.pop_back();
             depth -= top.weight;
-            if (Has(top.tag, PageTags::Formatting) && !(top.tag == own && open.size() == position))
+            if (top.listed && !(top.tag == own && open.size() == position))
                 closed.push_back({top.tag, top.markers, top.id});
         }
         std::reverse(closed.begin() + long(first), closed.end()); // in the order they opened
@@ -136,6 +138,18 @@ private:
     long FindIn(Tag tag, PageTags::Property boundary) const
     {
         return Find([&](Tag t) { return t == tag; }, [&](Tag t) { return Has(t, boundary); });
+    }
+    // The nearest open element of the tag on the parser's list of formatting elements,
+    // searched down to the last formatting scope.
+    long Listed(Tag tag) const
+    {
+        for (std::size_t i = open.size(); i-- > 0;) {
+            if (open[i].tag == tag && open[i].listed)
+                return long(i);
+            if (Has(open[i].tag, PageTags::Marker))
+                return -1;
+        }
+        return -1;
     }
     bool HasTable() const { return FindIn(Tag::Table, PageTags::None) >= 0; }
     // Whether the parser reads a table's structure rather than a cell's content: the nearest
@@ -329,12 +343,9 @@ private:
             if (FindIn(tag, PageTags::Scope) >= 0)
                 AdoptionAgency(tag);
         } else if (tag == Tag::A) {
-            const long found = Find([](Tag t) { return t == Tag::A; },
-                                    [](Tag t) { return Has(t, PageTags::Marker); });
-            if (found >= 0)
+            if (Listed(Tag::A) >= 0)
                 AdoptionAgency(Tag::A);
-            const long still = Find([](Tag t) { return t == Tag::A; },
-                                    [](Tag t) { return Has(t, PageTags::Marker); });
+            const long still = Listed(Tag::A);
             if (still >= 0)
                 Remove(std::size_t(still));
         }
@@ -368,13 +379,16 @@ private:
     // moves above the nearest block opened inside it, or is closed with what it holds.
     void AdoptionAgency(Tag tag)
     {
+        if (TopTag() == tag && !open.back().listed) {
+            PopThrough(open.size() - 1); // the current element, which the list lost
+            return;
+        }
         for (int round = 0; round < MostKeptByAdoption; ++round) {
             const int markers = Markers();
             const auto pending = std::find_if(closed.rbegin(), closed.rend(), [&](const Closed& c) {
                 return c.tag == tag && c.markers == markers;
             });
-            const long element = Find([&](Tag t) { return t == tag; },
-                                      [](Tag t) { return Has(t, PageTags::Marker); });
+            const long element = Listed(tag);
             if (pending != closed.rend() && (element < 0 || open[element].markers == markers)) {
                 closed.erase(std::next(pending).base());
                 return; // not open: dropped from the list
@@ -391,20 +405,34 @@ private:
                 return;
             }
             // The elements between that are not formatting ones leave the stack; the
-            // formatting ones nearest to the block are made anew (new nodes in the same
-            // places), and the formatting element is opened again inside the block.
+            // formatting ones nearest to the block are made anew (new nodes, moved with the
+            // block), those further down stay where they are in the tree, below what left
+            // the stack, and the formatting element is opened again inside the block.
             const Open moved = open[std::size_t(element)];
+            const long madeAnewFrom = block - MostClonedByAdoption;
+            const long blockWas = block;
             int cloned = 0;
-            for (long i = block - 1; i >= element; --i) {
-                if (i == element || !Has(open[std::size_t(i)].tag, PageTags::Formatting)) {
+            int below = 0; // what left the stack below the next element kept in place
+            for (long k = element, i = element; k < blockWas; ++k) {
+                Open& here = open[std::size_t(i)];
+                if (k == element || !here.listed) {
+                    below += here.weight;
                     Remove(std::size_t(i));
                     --block;
-                } else if (cloned < MostClonedByAdoption) {
-                    ++cloned;
+                    continue;
                 }
+                if (k < madeAnewFrom) { // and no longer on the parser's list
+                    here.weight += below;
+                    depth += below;
+                    here.listed = false;
+                }
+                below = 0;
+                if (cloned < MostClonedByAdoption)
+                    ++cloned;
+                ++i;
             }
             open.insert(open.begin() + block + 1,
-                        {moved.tag, 1, open[std::size_t(block)].markers, moved.id});
+                        {moved.tag, 1, open[std::size_t(block)].markers, moved.id, true});
             depth += 1;
             AddNodes(std::size_t(1 + cloned), 0);
         }

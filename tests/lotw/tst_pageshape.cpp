@@ -111,6 +111,12 @@ void TestPageShape::countsAtLeastTheTree_data()
     // The bold element between the anchors is made anew when the second anchor closes the
     // first (found by fuzz-html-shape).
     QTest::newRow("anchor in an anchor") << QByteArray("<a><b><p><a>") << 5 << 9;
+    // Of the formatting elements between a misnested one and the block, the three nearest the
+    // block are made anew; the italic below them stays where it was, inside the bold, and is
+    // no longer one the parser opens again or closes by its end tag; what is adopted into it
+    // later lies that much deeper (found by fuzz-html-shape).
+    QTest::newRow("formatting kept in place")
+        << QByteArray("<b><i><u><s><em><div>x</b>y</i>z</u>") << 10 << 18;
 }
 
 void TestPageShape::countsAtLeastTheTree()
