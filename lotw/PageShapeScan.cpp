@@ -106,22 +106,39 @@ private:
 
     // Pops down to and including position; the formatting elements popped but the one whose
     // end tag this is stay on the parser's list and are opened again.
-    void PopThrough(std::size_t position, Tag own = Tag::None)
+    void PopThrough(std::size_t position, Tag own = Tag::None) { Pop(position, own, false); }
+
+    // Closes a cell, a caption or an applet, marquee or object: pops down to and including
+    // position, and the parser forgets the formatting elements opened in the last scope it
+    // began on its list (what was opened inside the scope closed, unless a scope that was
+    // popped without this is still on the list; then what stays is opened again too).
+    void CloseScope(std::size_t position) { Pop(position, Tag::None, true); }
+
+    void Pop(std::size_t position, Tag own, bool clears)
     {
         const std::size_t first = closed.size();
+        int scopes = 0;         // formatting scopes popped
+        int innermost = 0;      // the markers of the innermost of them
         while (open.size() > position) {
             const Open top = open.back();
             open.pop_back();
             depth -= top.weight;
+            if (Has(top.tag, PageTags::Marker) && scopes++ == 0)
+                innermost = top.markers;
             if (top.listed && !(top.tag == own && open.size() == position))
                 closed.push_back({top.tag, top.markers, top.id});
         }
         std::reverse(closed.begin() + long(first), closed.end()); // in the order they opened
-        // Leaving a cell or another formatting scope forgets what was opened inside it.
-        const int markers = Markers();
-        closed.erase(std::remove_if(closed.begin(), closed.end(),
-                                    [&](const Closed& c) { return c.markers > markers; }),
-                     closed.end());
+        if (!clears) {
+            unclearedScopes += scopes;
+            return;
+        }
+        if (unclearedScopes == 0 && scopes > 0) {
+            closed.erase(std::remove_if(closed.begin(), closed.end(),
+                                        [&](const Closed& c) { return c.markers >= innermost; }),
+                         closed.end());
+        }
+        unclearedScopes = std::max(0, unclearedScopes + scopes - 1);
     }
 
     // The nearest open element that match accepts, searched down to one that stop accepts.
@@ -170,7 +187,7 @@ private:
     {
         const int markers = Markers();
         std::size_t first = closed.size();
-        while (first > 0 && closed[first - 1].markers == markers)
+        while (first > 0 && closed[first - 1].markers >= markers)
             --first;
         const std::vector<Closed> again(closed.begin() + long(first), closed.end());
         closed.resize(first);
@@ -206,7 +223,7 @@ private:
         long part = NearestTablePart();
         const Tag context = open[std::size_t(part)].tag;
         if (context == Tag::Caption || context == Tag::Td || context == Tag::Th) {
-            PopThrough(std::size_t(part));
+            CloseScope(std::size_t(part));
             part = NearestTablePart();
         }
         if (part < 0)
@@ -347,7 +364,7 @@ private:
                 AdoptionAgency(Tag::A);
             const long still = Listed(Tag::A);
             if (still >= 0)
-                Remove(std::size_t(still));
+                Unstack(std::size_t(still));
         }
         if (!Has(tag, PageTags::NoReconstruct))
             Reconstruct();
@@ -372,6 +389,16 @@ private:
     void Remove(std::size_t position)
     {
         depth -= open[position].weight;
+        open.erase(open.begin() + long(position));
+    }
+    // Takes an element off the stack that stays in the tree around what is open above it,
+    // which stays as deep as it was.
+    void Unstack(std::size_t position)
+    {
+        if (position + 1 < open.size())
+            open[position + 1].weight += open[position].weight;
+        else
+            depth -= open[position].weight;
         open.erase(open.begin() + long(position));
     }
 
@@ -447,6 +474,7 @@ private:
             return;
         }
         long found = -1;
+        bool closesScope = false; // a cell or caption closed, or the element's own scope
         if (tag == Tag::P) {
             found = FindIn(Tag::P, PageTags::ButtonScope);
             if (found < 0)
@@ -463,13 +491,19 @@ private:
             formOpen = false;
             const long form = FindIn(Tag::Form, PageTags::Scope);
             if (form >= 0)
-                Remove(std::size_t(form)); // the form alone, not what is open inside it
+                Unstack(std::size_t(form)); // the form alone, not what is open inside it
         } else if (Has(tag, PageTags::TablePart) || tag == Tag::Table) {
             found = FindIn(tag, tag == Tag::Table ? PageTags::None : PageTags::TableScope);
+            for (std::size_t i = std::size_t(std::max(found, 0L)); found >= 0 && i < open.size();
+                 ++i) {
+                const Tag t = open[i].tag;
+                closesScope = closesScope || t == Tag::Td || t == Tag::Th || t == Tag::Caption;
+            }
         } else if (Has(tag, PageTags::ScopedEnd)) {
             found = FindIn(tag, PageTags::Scope);
         } else if (Has(tag, PageTags::Marker)) {
             found = FindIn(tag, PageTags::TableScope); // applet, marquee, object
+            closesScope = true;
         } else {
             // Any other end tag closes its element unless a special element is open above it.
             // The parser tells elements apart by its own tags: all it does not know are alike.
@@ -481,7 +515,9 @@ private:
                     break;
             }
         }
-        if (found >= 0)
+        if (found >= 0 && closesScope)
+            CloseScope(std::size_t(found));
+        else if (found >= 0)
             PopThrough(std::size_t(found));
     }
 
@@ -489,6 +525,7 @@ private:
     std::vector<Open> open;
     std::vector<Closed> closed;
     bool formOpen = false;
+    int unclearedScopes = 0; // formatting scopes popped but still on the parser's list
     int depth = 0;
     int deepest = ImpliedOuterDepth;
     std::size_t nodes = ImpliedOuterNodes;

@@ -117,6 +117,18 @@ void TestPageShape::countsAtLeastTheTree_data()
     // later lies that much deeper (found by fuzz-html-shape).
     QTest::newRow("formatting kept in place")
         << QByteArray("<b><i><u><s><em><div>x</b>y</i>z</u>") << 10 << 18;
+    // The parser forgets the formatting opened in the last scope it began (an applet, a
+    // marquee, a cell) only when that scope's end closes it; a scope popped otherwise stays
+    // on its list, and what was opened before it is opened again (found by generated pages).
+    QTest::newRow("applet closed with a marquee in it")
+        << QByteArray("<applet><b><marquee></applet>t") << 5 << 8;
+    QTest::newRow("applets closed twice")
+        << QByteArray("</applet><applet><s><marquee>o></applet><applet><s><marquee>o>") << 7 << 12;
+    QTest::newRow("marquee put before a table")
+        << QByteArray("<table><marquee><font></table><") << 4 << 8;
+    QTest::newRow("applet put before a row") << QByteArray("<table><applet><tt><tr>>") << 5 << 10;
+    // The end of a form takes it off the stack; what is open inside it stays inside it.
+    QTest::newRow("form closed around formatting") << QByteArray("<form><s></form><r>/") << 6 << 7;
 }
 
 void TestPageShape::countsAtLeastTheTree()
