@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace {
@@ -70,12 +71,14 @@ private:
         int markers; // formatting scopes open below and at it
         int id;      // the parser's own tag, by which it matches end tags
         bool listed; // on the parser's list of formatting elements, which it opens again
+        int place;   // where the parser's list has it (or would): in the order opened
     };
     struct Closed // a formatting element the parser opens again at the next content
     {
         Tag tag;
         int markers;
         int id;
+        int place;
     };
 
     // A leaf (text, void element) at extra levels below the current node counts too.
@@ -96,10 +99,10 @@ private:
         return int(gumbo_tagn_enum(name.data(), unsigned(name.size())));
     }
 
-    void Push(Tag tag, int weight, int id)
+    void Push(Tag tag, int weight, int id, int place = -1)
     {
         open.push_back({tag, weight, Markers() + (Has(tag, PageTags::Marker) ? 1 : 0), id,
-                        Has(tag, PageTags::Formatting)});
+                        Has(tag, PageTags::Formatting), place < 0 ? nextPlace++ : place});
         depth += weight;
         AddNodes(std::size_t(weight), 0);
     }
@@ -117,29 +120,37 @@ private:
     void Pop(std::size_t position, Tag own, bool clears)
     {
         const std::size_t first = closed.size();
-        int scopes = 0;         // formatting scopes popped
-        int innermost = 0;      // the markers of the innermost of them
+        std::vector<int> scopes; // the places of the formatting scopes popped, innermost first
         while (open.size() > position) {
             const Open top = open.back();
             open.pop_back();
             depth -= top.weight;
-            if (Has(top.tag, PageTags::Marker) && scopes++ == 0)
-                innermost = top.markers;
+            if (Has(top.tag, PageTags::Marker))
+                scopes.push_back(top.place);
             if (top.listed && !(top.tag == own && open.size() == position))
-                closed.push_back({top.tag, top.markers, top.id});
+                closed.push_back({top.tag, top.markers, top.id, top.place});
         }
         std::reverse(closed.begin() + long(first), closed.end()); // in the order they opened
-        if (!clears) {
-            unclearedScopes += scopes;
-            return;
+        std::size_t kept = 0; // the scopes that stay on the list
+        if (clears) {
+            // The list is cleared back to its last scope: the innermost popped, or one
+            // popped before.
+            int last = scopes.empty() ? -1 : scopes.front();
+            kept = scopes.empty() ? 0 : 1;
+            if (LastScopePopped() > last) {
+                last = LastScopePopped();
+                scopesPopped.erase(std::prev(scopesPopped.end()));
+                kept = 0;
+            }
+            // What was opened after it is forgotten (the entries at the end: one opened
+            // before them stays, and so does what it would hide, which errs on the large side).
+            while (last >= 0 && !closed.empty() && closed.back().place > last)
+                closed.pop_back();
         }
-        if (unclearedScopes == 0 && scopes > 0) {
-            closed.erase(std::remove_if(closed.begin(), closed.end(),
-                                        [&](const Closed& c) { return c.markers >= innermost; }),
-                         closed.end());
-        }
-        unclearedScopes = std::max(0, unclearedScopes + scopes - 1);
+        for (std::size_t i = kept; i < scopes.size(); ++i)
+            scopesPopped.insert(scopes[i]);
     }
+    int LastScopePopped() const { return scopesPopped.empty() ? -1 : *scopesPopped.rbegin(); }
 
     // The nearest open element that match accepts, searched down to one that stop accepts.
     template <typename Match, typename Stop> long Find(Match match, Stop stop) const
@@ -162,7 +173,7 @@ private:
     {
         for (std::size_t i = open.size(); i-- > 0;) {
             if (open[i].tag == tag && open[i].listed)
-                return long(i);
+                return open[i].place > LastScopePopped() ? long(i) : -1;
             if (Has(open[i].tag, PageTags::Marker))
                 return -1;
         }
@@ -194,7 +205,7 @@ private:
         for (const Closed& element : again) {
             if (!failure.isEmpty())
                 return;
-            Push(element.tag, 1, element.id);
+            Push(element.tag, 1, element.id, element.place);
         }
     }
 
@@ -413,7 +424,7 @@ private:
         for (int round = 0; round < MostKeptByAdoption; ++round) {
             const int markers = Markers();
             const auto pending = std::find_if(closed.rbegin(), closed.rend(), [&](const Closed& c) {
-                return c.tag == tag && c.markers == markers;
+                return c.tag == tag && c.markers == markers && c.place > LastScopePopped();
             });
             const long element = Listed(tag);
             if (pending != closed.rend() && (element < 0 || open[element].markers == markers)) {
@@ -459,7 +470,8 @@ private:
                 ++i;
             }
             open.insert(open.begin() + block + 1,
-                        {moved.tag, 1, open[std::size_t(block)].markers, moved.id, true});
+                        {moved.tag, 1, open[std::size_t(block)].markers, moved.id, true,
+                         moved.place});
             depth += 1;
             AddNodes(std::size_t(1 + cloned), 0);
         }
@@ -525,7 +537,10 @@ private:
     std::vector<Open> open;
     std::vector<Closed> closed;
     bool formOpen = false;
-    int unclearedScopes = 0; // formatting scopes popped but still on the parser's list
+    // The places of formatting scopes popped but still on the parser's list, where its
+    // searches for a formatting element stop.
+    std::multiset<int> scopesPopped;
+    int nextPlace = 0;
     int depth = 0;
     int deepest = ImpliedOuterDepth;
     std::size_t nodes = ImpliedOuterNodes;

@@ -127,6 +127,10 @@ void TestPageShape::countsAtLeastTheTree_data()
     QTest::newRow("marquee put before a table")
         << QByteArray("<table><marquee><font></table><") << 4 << 8;
     QTest::newRow("applet put before a row") << QByteArray("<table><applet><tt><tr>>") << 5 << 10;
+    // A scope popped that way also stops the parser's search for an open anchor: a new
+    // anchor goes inside the old one, a level deeper each time (found by generated pages).
+    QTest::newRow("anchors behind applets popped")
+        << QByteArray("<applet><<marquee>>o</applet><a>><t>>").repeated(4) << 11 << 35;
     // The end of a form takes it off the stack; what is open inside it stays inside it.
     QTest::newRow("form closed around formatting") << QByteArray("<form><s></form><r>/") << 6 << 7;
 }
