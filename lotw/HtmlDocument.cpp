@@ -236,11 +236,15 @@ GumboOptions ParserOptions(ParserMemory& memory)
 std::shared_ptr<HtmlTree> BuildTree(const QString& text, const QUrl& address)
 {
     const QByteArray utf8 = text.toUtf8();
-    const QString refused = PageShapeScan::Check(utf8.constData(), size_t(utf8.size()));
-    if (!refused.isEmpty())
-        throw std::runtime_error(refused.toStdString());
+    const PageShapeScan::Shape shape =
+        PageShapeScan::Measure(utf8.constData(), size_t(utf8.size()));
+    if (!shape.refused.isEmpty())
+        throw std::runtime_error(shape.refused.toStdString());
     auto tree = std::make_shared<HtmlTree>();
     tree->address = address;
+    // The count is never below the tree's (and at most a page's limit), so the copy of the
+    // tree never moves the nodes copied so far to a larger block.
+    tree->nodes.reserve(shape.nodes + 1);
     ParserMemory memory; // the parse's output is freed with it, not by gumbo_destroy_output
     const GumboOptions options = ParserOptions(memory);
     const GumboOutput* output =

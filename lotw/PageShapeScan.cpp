@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace {
@@ -18,9 +19,11 @@ using PageTags::Has;
 constexpr int ImpliedOuterDepth = 3;
 // html, head and body.
 constexpr std::size_t ImpliedOuterNodes = 3;
-// Formatting elements between a misnested one and the block that adopts its content, which
-// the parser keeps.
+// Rounds of the parser's adoption agency for one end tag.
 constexpr int MostKeptByAdoption = 8;
+// Formatting elements between a misnested one and the block that adopts its content that the
+// parser makes anew in each round (the nearest to the block; the others it leaves as they are).
+constexpr int MostClonedByAdoption = 3;
 
 // The tree builder's stack of open elements as the parser will hold it, or larger.
 class Scanner
@@ -67,12 +70,15 @@ private:
         int weight;  // elements the parser has for it (a cell's row and body, say)
         int markers; // formatting scopes open below and at it
         int id;      // the parser's own tag, by which it matches end tags
+        bool listed; // on the parser's list of formatting elements, which it opens again
+        int place;   // where the parser's list has it (or would): in the order opened
     };
     struct Closed // a formatting element the parser opens again at the next content
     {
         Tag tag;
         int markers;
         int id;
+        int place;
     };
 
     // A leaf (text, void element) at extra levels below the current node counts too.
@@ -93,32 +99,58 @@ private:
         return int(gumbo_tagn_enum(name.data(), unsigned(name.size())));
     }
 
-    void Push(Tag tag, int weight, int id)
+    void Push(Tag tag, int weight, int id, int place = -1)
     {
-        open.push_back({tag, weight, Markers() + (Has(tag, PageTags::Marker) ? 1 : 0), id});
+        open.push_back({tag, weight, Markers() + (Has(tag, PageTags::Marker) ? 1 : 0), id,
+                        Has(tag, PageTags::Formatting), place < 0 ? nextPlace++ : place});
         depth += weight;
         AddNodes(std::size_t(weight), 0);
     }
 
     // Pops down to and including position; the formatting elements popped but the one whose
     // end tag this is stay on the parser's list and are opened again.
-    void PopThrough(std::size_t position, Tag own = Tag::None)
+    void PopThrough(std::size_t position, Tag own = Tag::None) { Pop(position, own, false); }
+
+    // Closes a cell, a caption or an applet, marquee or object: pops down to and including
+    // position, and the parser forgets the formatting elements opened in the last scope it
+    // began on its list (what was opened inside the scope closed, unless a scope that was
+    // popped without this is still on the list; then what stays is opened again too).
+    void CloseScope(std::size_t position) { Pop(position, Tag::None, true); }
+
+    void Pop(std::size_t position, Tag own, bool clears)
     {
         const std::size_t first = closed.size();
+        std::vector<int> scopes; // the places of the formatting scopes popped, innermost first
         while (open.size() > position) {
             const Open top = open.back();
             open.pop_back();
             depth -= top.weight;
-            if (Has(top.tag, PageTags::Formatting) && !(top.tag == own && open.size() == position))
-                closed.push_back({top.tag, top.markers, top.id});
+            if (Has(top.tag, PageTags::Marker))
+                scopes.push_back(top.place);
+            if (top.listed && !(top.tag == own && open.size() == position))
+                closed.push_back({top.tag, top.markers, top.id, top.place});
         }
         std::reverse(closed.begin() + long(first), closed.end()); // in the order they opened
-        // Leaving a cell or another formatting scope forgets what was opened inside it.
-        const int markers = Markers();
-        closed.erase(std::remove_if(closed.begin(), closed.end(),
-                                    [&](const Closed& c) { return c.markers > markers; }),
-                     closed.end());
+        std::size_t kept = 0; // the scopes that stay on the list
+        if (clears) {
+            // The list is cleared back to its last scope: the innermost popped, or one
+            // popped before.
+            int last = scopes.empty() ? -1 : scopes.front();
+            kept = scopes.empty() ? 0 : 1;
+            if (LastScopePopped() > last) {
+                last = LastScopePopped();
+                scopesPopped.erase(std::prev(scopesPopped.end()));
+                kept = 0;
+            }
+            // What was opened after it is forgotten (the entries at the end: one opened
+            // before them stays, and so does what it would hide, which errs on the large side).
+            while (last >= 0 && !closed.empty() && closed.back().place > last)
+                closed.pop_back();
+        }
+        for (std::size_t i = kept; i < scopes.size(); ++i)
+            scopesPopped.insert(scopes[i]);
     }
+    int LastScopePopped() const { return scopesPopped.empty() ? -1 : *scopesPopped.rbegin(); }
 
     // The nearest open element that match accepts, searched down to one that stop accepts.
     template <typename Match, typename Stop> long Find(Match match, Stop stop) const
@@ -134,6 +166,18 @@ private:
     long FindIn(Tag tag, PageTags::Property boundary) const
     {
         return Find([&](Tag t) { return t == tag; }, [&](Tag t) { return Has(t, boundary); });
+    }
+    // The nearest open element of the tag on the parser's list of formatting elements,
+    // searched down to the last formatting scope.
+    long Listed(Tag tag) const
+    {
+        for (std::size_t i = open.size(); i-- > 0;) {
+            if (open[i].tag == tag && open[i].listed)
+                return open[i].place > LastScopePopped() ? long(i) : -1;
+            if (Has(open[i].tag, PageTags::Marker))
+                return -1;
+        }
+        return -1;
     }
     bool HasTable() const { return FindIn(Tag::Table, PageTags::None) >= 0; }
     // Whether the parser reads a table's structure rather than a cell's content: the nearest
@@ -154,14 +198,14 @@ private:
     {
         const int markers = Markers();
         std::size_t first = closed.size();
-        while (first > 0 && closed[first - 1].markers == markers)
+        while (first > 0 && closed[first - 1].markers >= markers)
             --first;
         const std::vector<Closed> again(closed.begin() + long(first), closed.end());
         closed.resize(first);
         for (const Closed& element : again) {
             if (!failure.isEmpty())
                 return;
-            Push(element.tag, 1, element.id);
+            Push(element.tag, 1, element.id, element.place);
         }
     }
 
@@ -190,7 +234,7 @@ private:
         long part = NearestTablePart();
         const Tag context = open[std::size_t(part)].tag;
         if (context == Tag::Caption || context == Tag::Td || context == Tag::Th) {
-            PopThrough(std::size_t(part));
+            CloseScope(std::size_t(part));
             part = NearestTablePart();
         }
         if (part < 0)
@@ -327,14 +371,11 @@ private:
             if (FindIn(tag, PageTags::Scope) >= 0)
                 AdoptionAgency(tag);
         } else if (tag == Tag::A) {
-            const long found = Find([](Tag t) { return t == Tag::A; },
-                                    [](Tag t) { return Has(t, PageTags::Marker); });
-            if (found >= 0)
+            if (Listed(Tag::A) >= 0)
                 AdoptionAgency(Tag::A);
-            const long still = Find([](Tag t) { return t == Tag::A; },
-                                    [](Tag t) { return Has(t, PageTags::Marker); });
+            const long still = Listed(Tag::A);
             if (still >= 0)
-                Remove(std::size_t(still));
+                Unstack(std::size_t(still));
         }
         if (!Has(tag, PageTags::NoReconstruct))
             Reconstruct();
@@ -361,18 +402,31 @@ private:
         depth -= open[position].weight;
         open.erase(open.begin() + long(position));
     }
+    // Takes an element off the stack that stays in the tree around what is open above it,
+    // which stays as deep as it was.
+    void Unstack(std::size_t position)
+    {
+        if (position + 1 < open.size())
+            open[position + 1].weight += open[position].weight;
+        else
+            depth -= open[position].weight;
+        open.erase(open.begin() + long(position));
+    }
 
     // A misnested formatting element's end tag (the parser's adoption agency): the element
     // moves above the nearest block opened inside it, or is closed with what it holds.
     void AdoptionAgency(Tag tag)
     {
+        if (TopTag() == tag && !open.back().listed) {
+            PopThrough(open.size() - 1); // the current element, which the list lost
+            return;
+        }
         for (int round = 0; round < MostKeptByAdoption; ++round) {
             const int markers = Markers();
             const auto pending = std::find_if(closed.rbegin(), closed.rend(), [&](const Closed& c) {
-                return c.tag == tag && c.markers == markers;
+                return c.tag == tag && c.markers == markers && c.place > LastScopePopped();
             });
-            const long element = Find([&](Tag t) { return t == tag; },
-                                      [](Tag t) { return Has(t, PageTags::Marker); });
+            const long element = Listed(tag);
             if (pending != closed.rend() && (element < 0 || open[element].markers == markers)) {
                 closed.erase(std::next(pending).base());
                 return; // not open: dropped from the list
@@ -389,18 +443,37 @@ private:
                 return;
             }
             // The elements between that are not formatting ones leave the stack; the
-            // formatting element is opened again inside the block.
+            // formatting ones nearest to the block are made anew (new nodes, moved with the
+            // block), those further down stay where they are in the tree, below what left
+            // the stack, and the formatting element is opened again inside the block.
             const Open moved = open[std::size_t(element)];
-            for (long i = block - 1; i >= element; --i) {
-                if (i == element || !Has(open[std::size_t(i)].tag, PageTags::Formatting)) {
+            const long madeAnewFrom = block - MostClonedByAdoption;
+            const long blockWas = block;
+            int cloned = 0;
+            int below = 0; // what left the stack below the next element kept in place
+            for (long k = element, i = element; k < blockWas; ++k) {
+                Open& here = open[std::size_t(i)];
+                if (k == element || !here.listed) {
+                    below += here.weight;
                     Remove(std::size_t(i));
                     --block;
+                    continue;
                 }
+                if (k < madeAnewFrom) { // and no longer on the parser's list
+                    here.weight += below;
+                    depth += below;
+                    here.listed = false;
+                }
+                below = 0;
+                if (cloned < MostClonedByAdoption)
+                    ++cloned;
+                ++i;
             }
             open.insert(open.begin() + block + 1,
-                        {moved.tag, 1, open[std::size_t(block)].markers, moved.id});
+                        {moved.tag, 1, open[std::size_t(block)].markers, moved.id, true,
+                         moved.place});
             depth += 1;
-            AddNodes(1, 0);
+            AddNodes(std::size_t(1 + cloned), 0);
         }
     }
 
@@ -413,6 +486,7 @@ private:
             return;
         }
         long found = -1;
+        bool closesScope = false; // a cell or caption closed, or the element's own scope
         if (tag == Tag::P) {
             found = FindIn(Tag::P, PageTags::ButtonScope);
             if (found < 0)
@@ -429,13 +503,19 @@ private:
             formOpen = false;
             const long form = FindIn(Tag::Form, PageTags::Scope);
             if (form >= 0)
-                Remove(std::size_t(form)); // the form alone, not what is open inside it
+                Unstack(std::size_t(form)); // the form alone, not what is open inside it
         } else if (Has(tag, PageTags::TablePart) || tag == Tag::Table) {
             found = FindIn(tag, tag == Tag::Table ? PageTags::None : PageTags::TableScope);
+            for (std::size_t i = std::size_t(std::max(found, 0L)); found >= 0 && i < open.size();
+                 ++i) {
+                const Tag t = open[i].tag;
+                closesScope = closesScope || t == Tag::Td || t == Tag::Th || t == Tag::Caption;
+            }
         } else if (Has(tag, PageTags::ScopedEnd)) {
             found = FindIn(tag, PageTags::Scope);
         } else if (Has(tag, PageTags::Marker)) {
             found = FindIn(tag, PageTags::TableScope); // applet, marquee, object
+            closesScope = true;
         } else {
             // Any other end tag closes its element unless a special element is open above it.
             // The parser tells elements apart by its own tags: all it does not know are alike.
@@ -447,7 +527,9 @@ private:
                     break;
             }
         }
-        if (found >= 0)
+        if (found >= 0 && closesScope)
+            CloseScope(std::size_t(found));
+        else if (found >= 0)
             PopThrough(std::size_t(found));
     }
 
@@ -455,6 +537,10 @@ private:
     std::vector<Open> open;
     std::vector<Closed> closed;
     bool formOpen = false;
+    // The places of formatting scopes popped but still on the parser's list, where its
+    // searches for a formatting element stop.
+    std::multiset<int> scopesPopped;
+    int nextPlace = 0;
     int depth = 0;
     int deepest = ImpliedOuterDepth;
     std::size_t nodes = ImpliedOuterNodes;
@@ -462,11 +548,6 @@ private:
 };
 
 } // namespace
-
-QString PageShapeScan::Check(const char* utf8, std::size_t size)
-{
-    return Measure(utf8, size).refused;
-}
 
 PageShapeScan::Shape PageShapeScan::Measure(const char* utf8, std::size_t size)
 {

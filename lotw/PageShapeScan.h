@@ -8,8 +8,8 @@
 // nest its elements and about how many nodes it would build. It follows the tree builder's
 // rules where they decide the nesting (end tags within their scope or below a special
 // element, a new cell or row closing the last and tags of a table ignored outside one, a
-// block closing an open paragraph, formatting elements opened again and moved by a misnested
-// end tag, the elements the parser adds around cells and rows) and errs on the large side
+// block closing an open paragraph, formatting elements opened again, and moved or made anew
+// by a misnested end tag, the elements the parser adds around cells and rows) and errs on the large side
 // wherever it does not follow them exactly, and reads a select element's content as the
 // parser does; a page with svg, math, template or frameset elements, which no page of LoTW
 // has and whose rules it does not follow, is refused.
@@ -29,9 +29,7 @@ public:
         QString refused;       // why the page is refused, or an empty text
     };
 
-    // Why the page is refused, or an empty text.
-    static QString Check(const char* utf8, std::size_t size);
-    // The shape the scan finds, up to where it refuses the page.
+    // The shape the scan finds, up to where it refuses the page, and why it refuses it.
     static Shape Measure(const char* utf8, std::size_t size);
     // The same check for a tree as it was built: its depth and node count.
     static QString CheckBuilt(int depth, std::size_t nodes);

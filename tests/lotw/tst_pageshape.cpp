@@ -94,30 +94,59 @@ void TestPageShape::hostilePages()
 }
 
 // Small pages whose tree gumbo builds is compared with the count: the check may count more
-// levels, never fewer (fuzz-html-shape does the same for any input).
+// levels and nodes, never fewer (fuzz-html-shape does the same for any input).
 void TestPageShape::countsAtLeastTheTree_data()
 {
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<int>("levels"); // the tree's: the document, html, body and what is in it
+    QTest::addColumn<int>("nodes");  // the tree's: html, head, body and what is in it
 
-    QTest::newRow("text") << QByteArray("x") << 3;
-    QTest::newRow("cell in a table") << QByteArray("<table><td>x") << 7;
-    QTest::newRow("stray cell") << QByteArray("<td><div>x") << 4;
-    QTest::newRow("column") << QByteArray("<table><col>") << 5;
-    QTest::newRow("misnested formatting") << QByteArray("<b><div><i>x</b>y</i>") << 6;
-    QTest::newRow("options") << QByteArray("<select><option>a<optgroup><option>b<b>c") << 6;
-    QTest::newRow("paragraph reopens bold") << QByteArray("<p><b>x</p>y") << 5;
+    QTest::newRow("text") << QByteArray("x") << 3 << 4;
+    QTest::newRow("cell in a table") << QByteArray("<table><td>x") << 7 << 8;
+    QTest::newRow("stray cell") << QByteArray("<td><div>x") << 4 << 5;
+    QTest::newRow("column") << QByteArray("<table><col>") << 5 << 6;
+    QTest::newRow("misnested formatting") << QByteArray("<b><div><i>x</b>y</i>") << 6 << 10;
+    QTest::newRow("options") << QByteArray("<select><option>a<optgroup><option>b<b>c") << 6 << 9;
+    QTest::newRow("paragraph reopens bold") << QByteArray("<p><b>x</p>y") << 5 << 8;
+    // The bold element between the anchors is made anew when the second anchor closes the
+    // first (found by fuzz-html-shape).
+    QTest::newRow("anchor in an anchor") << QByteArray("<a><b><p><a>") << 5 << 9;
+    // Of the formatting elements between a misnested one and the block, the three nearest the
+    // block are made anew; the italic below them stays where it was, inside the bold, and is
+    // no longer one the parser opens again or closes by its end tag; what is adopted into it
+    // later lies that much deeper (found by fuzz-html-shape).
+    QTest::newRow("formatting kept in place")
+        << QByteArray("<b><i><u><s><em><div>x</b>y</i>z</u>") << 10 << 18;
+    // The parser forgets the formatting opened in the last scope it began (an applet, a
+    // marquee, a cell) only when that scope's end closes it; a scope popped otherwise stays
+    // on its list, and what was opened before it is opened again (found by generated pages).
+    QTest::newRow("applet closed with a marquee in it")
+        << QByteArray("<applet><b><marquee></applet>t") << 5 << 8;
+    QTest::newRow("applets closed twice")
+        << QByteArray("</applet><applet><s><marquee>o></applet><applet><s><marquee>o>") << 7 << 12;
+    QTest::newRow("marquee put before a table")
+        << QByteArray("<table><marquee><font></table><") << 4 << 8;
+    QTest::newRow("applet put before a row") << QByteArray("<table><applet><tt><tr>>") << 5 << 10;
+    // A scope popped that way also stops the parser's search for an open anchor: a new
+    // anchor goes inside the old one, a level deeper each time (found by generated pages).
+    QTest::newRow("anchors behind applets popped")
+        << QByteArray("<applet><<marquee>>o</applet><a>><t>>").repeated(4) << 11 << 35;
+    // The end of a form takes it off the stack; what is open inside it stays inside it.
+    QTest::newRow("form closed around formatting") << QByteArray("<form><s></form><r>/") << 6 << 7;
 }
 
 void TestPageShape::countsAtLeastTheTree()
 {
     QFETCH(QByteArray, page);
     QFETCH(int, levels);
+    QFETCH(int, nodes);
     const PageShapeScan::Shape shape =
         PageShapeScan::Measure(page.constData(), size_t(page.size()));
     QVERIFY(shape.refused.isEmpty());
     QVERIFY2(shape.depth >= levels, qPrintable(QString::number(shape.depth)));
     QVERIFY2(shape.depth <= levels + 2, qPrintable(QString::number(shape.depth)));
+    QVERIFY2(shape.nodes >= std::size_t(nodes), qPrintable(QString::number(shape.nodes)));
+    QVERIFY2(shape.nodes <= std::size_t(nodes) + 2, qPrintable(QString::number(shape.nodes)));
 }
 
 void TestPageShape::shortTextsAndCounts()

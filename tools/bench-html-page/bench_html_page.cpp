@@ -1,8 +1,9 @@
 // Reading a page as the download reads one (parse, the body's text and mark-up, the rows and
 // their cells and texts, the anchors with their mark-up and links, the title), for generated
 // pages of the shapes that cost the most: table cells and rows outside a table, bogus end
-// tags, flat pages of many nodes and pages nested as deeply as the check allows, each from
-// 1 MiB up to the limits of a page. The figure to read is s_per_MiB.
+// tags, flat pages of many nodes (the most nodes per byte: paragraphs of one letter) and pages
+// nested as deeply as the check allows (the most costly: the shortest end tags that close
+// nothing), each from 1 MiB up to the limits of a page. The figure to read is s_per_MiB.
 
 #include "lotw/HtmlDocument.h"
 #include "lotw/HtmlElementList.h"
@@ -87,10 +88,13 @@ const Shape Shapes[] = {
          return Repeated(QByteArray("<table><tr><td>").repeated(120),
                          "<table><tr><td>a</td><td>b</td><td>c</td></tr></table>", "", size);
      }},
+    {"flat_paragraphs", [](qsizetype size) { return Repeated("", "<p>x", "", size); }},
     {"deep_end_tags",
      [](qsizetype size) {
          return Repeated(QByteArray("<span>").repeated(490), "</div></x>", "", size);
      }},
+    {"deep_short_end_tags",
+     [](qsizetype size) { return Repeated(QByteArray("<span>").repeated(490), "</x>", "", size); }},
     {"deep_rows_spans",
      [](qsizetype size) {
          return Repeated(QByteArray("<table><tr><th>").repeated(120), "<span></span>", "", size);
