@@ -783,7 +783,7 @@ private slots:
     {
         QTest::addColumn<QString>("job");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("lastOut"); // the summary; none after an error
+        QTest::addColumn<QString>("summary"); // none after an error
         QTest::addColumn<QString>("err");     // %F: the credit file
         QTest::addColumn<int>("status");
         const QString none = QStringLiteral("0 ADIF lines processed, 0 QSO's verified, 0 errors, "
@@ -812,7 +812,7 @@ private slots:
     {
         QFETCH(QString, job);
         QFETCH(QByteArray, content);
-        QFETCH(QString, lastOut);
+        QFETCH(QString, summary);
         QFETCH(QString, err);
         QFETCH(int, status);
         const QString credits = Path("credits.adi");
@@ -832,7 +832,9 @@ private slots:
                  job == "write"
                      ? QStringLiteral("Writing credit data to the DxKeeper database...")
                      : QStringLiteral("Comparing credit data to the DxKeeper database..."));
-        QCOMPARE(out.value(out.size() - 1), lastOut);
+        // The summary, where there is one (the marked-QSO line of the logbook may follow it).
+        const QStringList summaries = out.filter(QStringLiteral(" ADIF lines processed, "));
+        QCOMPARE(summaries, summary.isEmpty() ? QStringList() : QStringList{summary});
         QCOMPARE(Bytes(logbook), before);
     }
 
