@@ -3,6 +3,8 @@
 #include "app/LogPaneFont.h"
 #include "app/TMainForm.h"
 
+#include "HostTool.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -61,5 +63,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogPaneFont)
+int main(int argc, char** argv)
+{
+    if (const QByteArray platform = HostTool::FontPlatform(); !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+    QApplication app(argc, argv);
+    TestLogPaneFont test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_logpanefont.moc"
