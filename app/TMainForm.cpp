@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include "adif/CodePage.h"
+#include "app/LogPaneFont.h"
 #include "app/PaintPacer.h"
 #include "app/PlanWindow.h"
 #include "app/ProgressWindow.h"
@@ -16,7 +17,6 @@
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
@@ -53,6 +53,7 @@ const char* const WindowCaption = "Download DXCC Credits from LotW ";
 const char* const PanelHint = "Abort download";
 constexpr int PaintIntervalMs = 50;
 constexpr int DesignWidth = 670; // the window's width as laid out
+constexpr int LogFontPixels = 12;
 
 QIcon TwoStateIcon(const QString& normal, const QString& disabled = {})
 {
@@ -246,11 +247,8 @@ void TMainForm::BuildControls()
     logView->setLineWrapMode(QPlainTextEdit::NoWrap);
     logView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The desktop's own fixed-width font, whatever fonts are installed, so the columns of the
-    // log lines stay aligned.
-    QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    logFont.setPixelSize(12);
-    logView->setFont(logFont);
+    // Fixed pitch whatever fonts are installed, so the columns of the log lines stay aligned.
+    logView->setFont(FixedPitchFont(QStringLiteral("Courier New"), LogFontPixels));
     logView->viewport()->installEventFilter(this);
     logView->viewport()->setMouseTracking(true);
 

@@ -64,9 +64,13 @@ CreditDownload::CreditDownload(IPageLoader& loader, IJobReport& report)
       QsoDetails(std::make_unique<QsoDetailList>()), AdifLines(std::make_unique<QByteArrayList>()),
       Ie(loader), report(report)
 {
+    Ie.SetOnLoadEnd([this] { wait.Wake(); });
 }
 
-CreditDownload::~CreditDownload() = default;
+CreditDownload::~CreditDownload()
+{
+    Ie.SetOnLoadEnd({});
+}
 
 void CreditDownload::SetAccount(const QString& user, const QString& password,
                                 const QString& baseAddress)
@@ -413,12 +417,11 @@ void CreditDownload::WaitBeforeRetry(int seconds)
     // The wait is part of the run: nothing else is asked of LoTW meanwhile.
     QTimer due;
     due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, [this] { wait.Wake(); });
     due.start(std::chrono::milliseconds(qint64(seconds) * retryWaitMsPerSecond));
-    while (busy && due.isActive()) {
-        report.Pending();
-        if (busy && due.isActive())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    report.Pending();
+    wait.Until([&] { return !busy || !due.isActive(); }, QDeadlineTimer(QDeadlineTimer::Forever),
+               [this] { report.Pending(); });
 }
 
 QString CreditDownload::LoadFailureReason() const
@@ -437,16 +440,15 @@ void CreditDownload::LoadOnce(const QString& address, const QByteArray* postData
 {
     loadStopped = false;
     Ie.Navigate(QUrl(address), postData);
-    while (Ie.ReadyState() < ReadyStateComplete) {
-        report.Pending();
-        if (abortRequested) { // an abort ends the load at once
-            Ie.Stop();
-            loadStopped = true;
-            return;
-        }
-        // Sleep until the network or the user has something for us.
-        if (Ie.ReadyState() < ReadyStateComplete)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (Ie.ReadyState() >= ReadyStateComplete)
+        return;
+    report.Pending();
+    // Sleep until the network or the user has something for us.
+    wait.Until([&] { return abortRequested || Ie.ReadyState() >= ReadyStateComplete; },
+               QDeadlineTimer(QDeadlineTimer::Forever), [this] { report.Pending(); });
+    if (abortRequested && Ie.ReadyState() < ReadyStateComplete) { // an abort ends the load at once
+        Ie.Stop();
+        loadStopped = true;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "download/DetailPageCache.h"
+#include "platform/EventWait.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -54,6 +55,7 @@ public:
     {
         busy = false;
         abortRequested = true;
+        wait.Wake();
     }
     // Why the last download's login failed, as logged; empty when it did not fail.
     const QString& LoginError() const { return loginError; }
@@ -122,4 +124,5 @@ private:
     std::unique_ptr<DetailPageCache> cache; // of the download running
     bool cacheChanged = false;
     bool cacheSaveFailed = false;
+    EventWait wait; // for a page, or before a retry
 };

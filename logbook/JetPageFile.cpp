@@ -35,7 +35,11 @@ public:
 
 JetPageFile::JetPageFile(const QString& path) : FilePath(path)
 {
-    if (!File.Open(path, NativeFile::Mode::ReadWrite))
+    if (!File.Open(path, NativeFile::Mode::ReadWrite) && File.InUseElsewhere())
+        Fail(QStringLiteral("The logbook \"%1\" is open for writing in another program; nothing "
+                            "was written. Close the other program and run Write again.")
+                 .arg(path));
+    if (!File.IsOpen())
         Fail(QStringLiteral("Cannot open the logbook \"%1\" for writing: %2")
                  .arg(path, File.ErrorText()));
     Size = File.Size();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class HtmlDocument;
@@ -37,4 +38,18 @@ public:
         bool TimedOut = false;
     };
     virtual Outcome LastOutcome() const { return {}; }
+
+    // Called each time a load ends (ReadyState() turns 4), so that a caller waiting for it
+    // wakes at once rather than at its next look; an empty function: nobody is told.
+    void SetOnLoadEnd(std::function<void()> callback) { onLoadEnd = std::move(callback); }
+
+protected:
+    void LoadEnded() const
+    {
+        if (onLoadEnd)
+            onLoadEnd();
+    }
+
+private:
+    std::function<void()> onLoadEnd;
 };

@@ -344,4 +344,5 @@ void PageLoader::Complete(const QByteArray& body, const QByteArray& contentType)
             failureReason = SingleLine(QString::fromUtf8(error.what()));
     }
     readyState = 4;
+    LoadEnded();
 }

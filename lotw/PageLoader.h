@@ -23,7 +23,7 @@ class QTcpSocket;
 // with an empty document (a complete error answer keeps its page, for the refusal checks).
 // A load that receives no data for timeoutSeconds fails, and so does one that is not complete
 // after DeadlineFactor times that (0 or less: no time limit). Loads run in the event loop, so
-// the caller waits for ReadyState() == 4 while processing events.
+// the caller waits for ReadyState() == 4 while handling events, woken by SetOnLoadEnd's call.
 class PageLoader : public QObject, public IPageLoader
 {
 public:

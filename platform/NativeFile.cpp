@@ -8,7 +8,8 @@ NativeFile::~NativeFile()
 }
 
 NativeFile::NativeFile(NativeFile&& other) noexcept
-    : handle(std::exchange(other.handle, NoHandle)), error(std::move(other.error))
+    : handle(std::exchange(other.handle, NoHandle)), error(std::move(other.error)),
+      inUseElsewhere(other.inUseElsewhere)
 {
 }
 
@@ -18,6 +19,7 @@ NativeFile& NativeFile::operator=(NativeFile&& other) noexcept
         Close();
         handle = std::exchange(other.handle, NoHandle);
         error = std::move(other.error);
+        inUseElsewhere = other.inUseElsewhere;
     }
     return *this;
 }

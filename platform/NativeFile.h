@@ -48,6 +48,9 @@ public:
     bool CopyPermissionsFrom(const NativeFile& source);
 
     QString ErrorText() const { return error; }
+    // The last Open failed because another program holds the file open in a way that forbids
+    // this one (Windows' share modes: a writer that lets others only read); never on POSIX.
+    bool InUseElsewhere() const { return inUseElsewhere; }
 
     // Deletes `path`; a file that is not there counts as deleted.
     static bool Remove(const QString& path, QString* errorText);
@@ -69,4 +72,5 @@ public:
 private:
     Handle handle = NoHandle;
     mutable QString error;
+    bool inUseElsewhere = false;
 };

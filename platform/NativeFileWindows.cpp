@@ -65,6 +65,7 @@ bool NativeFile::Open(const QString& path, Mode mode)
     }
     const HANDLE opened = CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    inUseElsewhere = opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
     if (opened == INVALID_HANDLE_VALUE) {
         error = LastSystemError();
         return false;

@@ -1,15 +1,8 @@
 #include "settings/SecretStore.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "platform/EventWait.h"
+
 #include <QDir>
-#include <QTimer>
-
-namespace {
-
-constexpr int WakeUpMs = 200; // how often the wait looks at its deadline
-
-} // namespace
 
 SecretStore::SecretStore(const QString& settingsFilePath)
     : key(QDir::cleanPath(QDir(settingsFilePath).absolutePath()))
@@ -26,12 +19,8 @@ bool SecretStore::Write(const QString& password) const
 
 bool SecretStore::Wait(const WriteAnswer& answer, int timeoutMs)
 {
-    if (answer.Answered)
-        return true;
-    QTimer wakeUp; // brings the wait below back to look at the deadline
-    wakeUp.start(WakeUpMs);
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!answer.Answered && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return answer.Answered;
+    // The storage's answer comes in an event of its own, which tells no one: the wait's own
+    // timer looks at it.
+    EventWait wait;
+    return wait.Until([&answer] { return answer.Answered; }, QDeadlineTimer(timeoutMs));
 }

@@ -9,8 +9,8 @@
 // Manager on Windows. Each entry is keyed by the settings file's full path, so two copies of
 // the program never share a password.
 //
-// On Linux the calls wait for the storage by processing events (never a nested event loop,
-// which returns at once after the last window has closed), up to a time limit. A write can
+// On Linux the calls wait for the storage by handling events (an EventWait, which also works
+// after the last window has closed), up to a time limit. A write can
 // also be started and waited for apart, so that a caller can bound the wait more tightly.
 class SecretStore
 {
@@ -38,7 +38,7 @@ public:
     // False when no storage answered within TimeoutMs, or it refused.
     bool Write(const QString& password) const;
 
-    // Processes events until the answer has come or timeoutMs have passed; true when it came.
+    // Handles events until the answer has come or timeoutMs have passed; true when it came.
     static bool Wait(const WriteAnswer& answer, int timeoutMs);
 
     static constexpr int TimeoutMs = 20000;

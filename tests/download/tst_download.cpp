@@ -6,6 +6,7 @@
 #include "lotw/LotwAddress.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QtTest>
@@ -485,7 +486,8 @@ private slots:
         const QString path = run.CreditFilePath() + "/missing/credits.adi";
         run.SetCreditFile(path);
         QVERIFY(run.Download());
-        QCOMPARE(run.Errors, QStringList{"Cannot create file " + path});
+        // The path as the system writes it (backslashes on Windows).
+        QCOMPARE(run.Errors, QStringList{"Cannot create file " + QDir::toNativeSeparators(path)});
         const QStringList lines = run.LogLines();
         QCOMPARE(lines.mid(lines.size() - 4),
                  QStringList({"    ZL2ABC", "    EA8/G3ABC", "", "Saving ADIF..."}));

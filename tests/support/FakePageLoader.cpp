@@ -43,6 +43,7 @@ void FakePageLoader::Stop()
     document = HtmlDocument::Empty();
     failureReason = QStringLiteral("stopped");
     readyState = 4;
+    LoadEnded();
 }
 
 void FakePageLoader::CompleteAfter(int passes, const QUrl& address)
@@ -68,4 +69,5 @@ void FakePageLoader::Complete(const QUrl& address)
         failureReason = page->FailureReason;
     }
     readyState = 4;
+    LoadEnded();
 }

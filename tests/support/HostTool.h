@@ -15,5 +15,8 @@ bool UnderWine();
 // The longest path that libmdb can open, through the C library's fopen(): MAX_PATH less its
 // terminating NUL on Windows; 0 where there is no such limit.
 int LongestLibraryPath();
+// The Qt platform that a test of fonts runs on: Windows' own, whose fonts need no display (the
+// offscreen platform has none under Wine); empty: the test's default.
+QByteArray FontPlatform();
 
 } // namespace HostTool

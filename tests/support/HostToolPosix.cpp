@@ -17,4 +17,9 @@ int LongestLibraryPath()
     return 0;
 }
 
+QByteArray FontPlatform()
+{
+    return {};
+}
+
 } // namespace HostTool

@@ -21,4 +21,9 @@ int LongestLibraryPath()
     return MAX_PATH - 1;
 }
 
+QByteArray FontPlatform()
+{
+    return "windows";
+}
+
 } // namespace HostTool
