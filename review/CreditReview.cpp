@@ -68,18 +68,25 @@ std::vector<ReviewCandidate> ReportCredits(const QStringList& row)
     return candidates;
 }
 
+// The finding and the credit's or QSO's facts of a row of the report.
+ReviewCredit RowFacts(const QStringList& row)
+{
+    ReviewCredit facts;
+    facts.Finding = row.value(FindingCell);
+    facts.Call = row.value(CallCell);
+    facts.Date = row.value(DateCell);
+    facts.Time = row.value(TimeCell);
+    facts.Band = row.value(BandCell);
+    facts.Mode = row.value(ModeCell);
+    facts.Dxcc = row.value(DxccCell);
+    facts.ConfirmedBy = row.value(ConfirmedByCell);
+    return facts;
+}
+
 // A marked QSO's row of the report.
 ReviewCredit MarkedRow(const QStringList& row, const UnmarksFile& unmarks)
 {
-    ReviewCredit marked;
-    marked.Finding = row.value(FindingCell);
-    marked.Call = row.value(CallCell);
-    marked.Date = row.value(DateCell);
-    marked.Time = row.value(TimeCell);
-    marked.Band = row.value(BandCell);
-    marked.Mode = row.value(ModeCell);
-    marked.Dxcc = row.value(DxccCell);
-    marked.ConfirmedBy = row.value(ConfirmedByCell);
+    ReviewCredit marked = RowFacts(row);
     marked.MarkedQso = row.value(LogbookRowCell).mid(4).toLongLong(); // "QSO 16"
     marked.UnmarkAsked = unmarks.Contains(marked.MarkedQso);
     marked.Candidates = ReportCredits(row);
@@ -191,16 +198,8 @@ void CreditReview::ReadReport(const QString& creditFile, const QString& accountC
         }
         if (!ok) // a logbook row that could not be read
             continue;
-        ReviewCredit credit;
+        ReviewCredit credit = RowFacts(row);
         credit.Line = number;
-        credit.Finding = row.value(FindingCell);
-        credit.Call = row.value(CallCell);
-        credit.Date = row.value(DateCell);
-        credit.Time = row.value(TimeCell);
-        credit.Band = row.value(BandCell);
-        credit.Mode = row.value(ModeCell);
-        credit.Dxcc = row.value(DxccCell);
-        credit.ConfirmedBy = row.value(ConfirmedByCell);
         // The report names the credit by its line: that line must still hold it.
         TQsl qsl;
         CreditFacts facts;
