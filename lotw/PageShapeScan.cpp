@@ -273,6 +273,12 @@ private:
         const long table = FindIn(Tag::Table, PageTags::None);
         return table >= 0 && table < select;
     }
+    // The tags of a table that close a select inside one (a column or its group does not).
+    static bool ClosesSelectInTable(Tag tag)
+    {
+        return tag == Tag::Table ||
+               (Has(tag, PageTags::TablePart) && tag != Tag::Col && tag != Tag::Colgroup);
+    }
     void PopTop(Tag tag)
     {
         if (TopTag() == tag)
@@ -295,7 +301,7 @@ private:
         }
         const bool leaves =
             tag == Tag::Input || tag == Tag::Keygen || tag == Tag::Textarea ||
-            (SelectInTable(select) && (tag == Tag::Table || Has(tag, PageTags::TablePart)));
+            (SelectInTable(select) && ClosesSelectInTable(tag));
         if (tag == Tag::Select || leaves)
             PopThrough(std::size_t(select));
         return !leaves;
@@ -316,7 +322,7 @@ private:
             PopTop(Tag::Option);
         } else if (tag == Tag::Select) {
             PopThrough(std::size_t(select));
-        } else if (SelectInTable(select) && (tag == Tag::Table || Has(tag, PageTags::TablePart)) &&
+        } else if (SelectInTable(select) && ClosesSelectInTable(tag) &&
                    FindIn(tag, PageTags::TableScope) >= 0) {
             PopThrough(std::size_t(select));
             return false;

@@ -132,6 +132,13 @@ void TestPageShape::countsAtLeastTheTree_data()
     QTest::newRow("anchors behind applets popped")
         << QByteArray("<applet><<marquee>>o</applet><a>><t>>").repeated(4) << 11 << 35;
     // The end of a form takes it off the stack; what is open inside it stays inside it.
+    // A column or its group in a select inside a table is dropped, it does not close the
+    // select; the table after it does, and goes inside the cell or caption (found by
+    // generated pages).
+    QTest::newRow("column in a select in a cell")
+        << QByteArray("<td><select><col><table>").repeated(4) << 11 << 15;
+    QTest::newRow("column in a select in a caption")
+        << QByteArray("<col><table><caption><select>").repeated(4) << 11 << 15;
     QTest::newRow("form closed around formatting") << QByteArray("<form><s></form><r>/") << 6 << 7;
 }
 
