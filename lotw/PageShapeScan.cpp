@@ -252,12 +252,12 @@ private:
             AddNodes(2, TopTag() == Tag::Colgroup ? 0 : 1); // in a column group of its own
             return;
         }
-        int weight = 1;
-        if (cell)
-            weight = TopTag() == Tag::Tr ? 1 : inGroup ? 2 : 3;
-        else if (tag == Tag::Tr)
-            weight = inGroup ? 1 : 2;
-        Push(tag, weight, id);
+        // The row group and row it needs, which end tags close as any other.
+        if ((cell || tag == Tag::Tr) && !inGroup && TopTag() != Tag::Tr)
+            Push(Tag::Tbody, 1, ParserTag("tbody"));
+        if (cell && TopTag() != Tag::Tr)
+            Push(Tag::Tr, 1, ParserTag("tr"));
+        Push(tag, 1, id);
     }
 
     // Where the select element is whose content the parser reads, or -1: only options,

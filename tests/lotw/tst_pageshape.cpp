@@ -139,6 +139,13 @@ void TestPageShape::countsAtLeastTheTree_data()
         << QByteArray("<td><select><col><table>").repeated(4) << 11 << 15;
     QTest::newRow("column in a select in a caption")
         << QByteArray("<col><table><caption><select>").repeated(4) << 11 << 15;
+    // The row and row group the parser adds around a cell are closed by their end tags like
+    // any other; the formatting put before the table after them is opened again there each
+    // time (found by generated pages).
+    QTest::newRow("end of a row the parser added")
+        << QByteArray("<table><th></tr><u>").repeated(3) << 6 << 21;
+    QTest::newRow("end of a row group the parser added")
+        << QByteArray("<table><i><td></tbody><x>").repeated(3) << 6 << 30;
     QTest::newRow("form closed around formatting") << QByteArray("<form><s></form><r>/") << 6 << 7;
 }
 
@@ -151,8 +158,8 @@ void TestPageShape::countsAtLeastTheTree()
         PageShapeScan::Measure(page.constData(), size_t(page.size()));
     QVERIFY(shape.refused.isEmpty());
     QVERIFY2(shape.depth >= levels, qPrintable(QString::number(shape.depth)));
-    QVERIFY2(shape.depth <= levels + 2, qPrintable(QString::number(shape.depth)));
     QVERIFY2(shape.nodes >= std::size_t(nodes), qPrintable(QString::number(shape.nodes)));
+    QVERIFY2(shape.depth <= levels + 2, qPrintable(QString::number(shape.depth)));
     QVERIFY2(shape.nodes <= std::size_t(nodes) + 2, qPrintable(QString::number(shape.nodes)));
 }
 
