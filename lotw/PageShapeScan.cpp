@@ -38,11 +38,16 @@ public:
             switch (token.kind) {
             case PageTokenizer::Kind::End:
                 return {deepest, nodes, failure};
-            case PageTokenizer::Kind::Text:
+            case PageTokenizer::Kind::Text: {
+                // White space the parser keeps where it is (in the head, after it, in a
+                // column group) before text it puts elsewhere: two nodes.
+                const std::size_t texts = token.spaceFirst && SplitsLeadingSpace() ? 2 : 1;
                 if (SelectPosition() < 0 && (!token.blank || !InTableText()))
                     Reconstruct();
-                AddNodes(1, 0);
+                AddNodes(texts, 0);
+                bodyStarted = bodyStarted || (!token.blank && !Has(TopTag(), PageTags::InHead));
                 break;
+            }
             case PageTokenizer::Kind::Other:
                 AddNodes(1, 0);
                 break;
@@ -191,6 +196,10 @@ private:
                open[std::size_t(found)].tag != Tag::Th &&
                open[std::size_t(found)].tag != Tag::Caption;
     }
+    bool SplitsLeadingSpace() const
+    {
+        return TopTag() == Tag::Colgroup || (open.empty() && !bodyStarted);
+    }
     bool InTableText() const { return !open.empty() && Has(open.back().tag, PageTags::TableText); }
 
     // The formatting elements closed but not by their end tags, opened again.
@@ -337,6 +346,7 @@ private:
                           .arg(QString::fromLatin1(name.data(), qsizetype(name.size())));
             return;
         }
+        bodyStarted = bodyStarted || tag == Tag::Body || !Has(tag, PageTags::InHead);
         if (Has(tag, PageTags::Outer))
             return; // html, head and body are there already
         if (Has(tag, PageTags::TablePart)) {
@@ -543,6 +553,7 @@ private:
     std::vector<Open> open;
     std::vector<Closed> closed;
     bool formOpen = false;
+    bool bodyStarted = false; // an element or text the parser puts in the body came
     // The places of formatting scopes popped but still on the parser's list, where its
     // searches for a formatting element stop.
     std::multiset<int> scopesPopped;

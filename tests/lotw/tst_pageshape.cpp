@@ -146,6 +146,11 @@ void TestPageShape::countsAtLeastTheTree_data()
         << QByteArray("<table><th></tr><u>").repeated(3) << 6 << 21;
     QTest::newRow("end of a row group the parser added")
         << QByteArray("<table><i><td></tbody><x>").repeated(3) << 6 << 30;
+    // White space the parser keeps where it stands (after the head, in a column group) and
+    // the text after it, which it puts elsewhere, are two nodes (found by generated pages).
+    QTest::newRow("white space after the head") << QByteArray("<head></head> x") << 3 << 5;
+    QTest::newRow("white space in a column group")
+        << QByteArray("<table><colgroup> x") << 5 << 7;
     QTest::newRow("form closed around formatting") << QByteArray("<form><s></form><r>/") << 6 << 7;
 }
 
