@@ -209,8 +209,13 @@ private:
         std::size_t first = closed.size();
         while (first > 0 && closed[first - 1].markers >= markers)
             --first;
-        const std::vector<Closed> again(closed.begin() + long(first), closed.end());
+        std::vector<Closed> again(closed.begin() + long(first), closed.end());
         closed.resize(first);
+        // In the order the parser's list has them, which is the order they were opened, not
+        // closed (more than the deepest tree allows are refused as they are opened).
+        if (again.size() <= std::size_t(PageShapeScan::MostDepth))
+            std::stable_sort(again.begin(), again.end(),
+                             [](const Closed& a, const Closed& b) { return a.place < b.place; });
         for (const Closed& element : again) {
             if (!failure.isEmpty())
                 return;

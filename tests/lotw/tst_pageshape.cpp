@@ -151,6 +151,11 @@ void TestPageShape::countsAtLeastTheTree_data()
     QTest::newRow("white space after the head") << QByteArray("<head></head> x") << 3 << 5;
     QTest::newRow("white space in a column group")
         << QByteArray("<table><colgroup> x") << 5 << 7;
+    // Formatting elements closed at different times are opened again in the order they were
+    // opened: the anchor around the emphasis, so that the next anchor makes the emphasis anew
+    // (found by generated pages).
+    QTest::newRow("reopened in the order opened")
+        << QByteArray("<button><a><p><em><pre>").repeated(2) << 7 << 17;
     QTest::newRow("form closed around formatting") << QByteArray("<form><s></form><r>/") << 6 << 7;
 }
 

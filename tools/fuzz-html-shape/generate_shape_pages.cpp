@@ -24,6 +24,7 @@ namespace {
 constexpr long MostPages = 10000000;
 constexpr int MostPieces = 14;
 constexpr int Repeats = 60;
+constexpr int MostRepeats = 10000;
 
 const char* const Pieces[] = {
     "<table>", "</table>", "<tr>", "</tr>", "<td>", "</td>", "<th>", "<caption>", "</caption>",
@@ -93,7 +94,7 @@ std::vector<std::size_t> Shortened(std::vector<std::size_t> pieces, int times)
 int main(int argc, char** argv)
 {
     if (argc > 2 && std::string_view(argv[1]) == "--page")
-        return UnderCounts(argv[2], argc > 3 ? std::clamp(std::atoi(argv[3]), 1, Repeats) : 1,
+        return UnderCounts(argv[2], argc > 3 ? std::clamp(std::atoi(argv[3]), 1, MostRepeats) : 1,
                            true, true)
                    ? 1
                    : 0;
