@@ -364,6 +364,12 @@ private:
         }
         if ((tag == Tag::Form || tag == Tag::Isindex) && formOpen)
             return; // a form inside a form is dropped
+        if (tag == Tag::Form && InTableContext()) {
+            // Among a table's parts a form stays empty and closes nothing.
+            formOpen = true;
+            AddNodes(1, 1);
+            return;
+        }
         if (tag == Tag::Li || tag == Tag::Dd || tag == Tag::Dt) {
             const bool item = tag == Tag::Li;
             const long found =
@@ -416,6 +422,14 @@ private:
             tokens.ReadContentAs(PageTokenizer::Content::Script, name);
         else if (Has(tag, PageTags::RawText))
             tokens.ReadContentAs(PageTokenizer::Content::RawText, name);
+    }
+
+    // The elements the parser ends without their end tags when it closes others.
+    static bool EndsImplied(Tag tag)
+    {
+        return tag == Tag::P || tag == Tag::Li || tag == Tag::Dd || tag == Tag::Dt ||
+               tag == Tag::Option || tag == Tag::Optgroup || tag == Tag::Rb || tag == Tag::Rp ||
+               tag == Tag::Rt || tag == Tag::Rtc;
     }
 
     void Remove(std::size_t position)
@@ -521,10 +535,15 @@ private:
             found = Find([](Tag t) { return Has(t, PageTags::Heading); },
                          [](Tag t) { return Has(t, PageTags::Scope); });
         } else if (tag == Tag::Form) {
+            const long form = formOpen ? FindIn(Tag::Form, PageTags::Scope) : -1;
             formOpen = false;
-            const long form = FindIn(Tag::Form, PageTags::Scope);
-            if (form >= 0)
-                Unstack(std::size_t(form)); // the form alone, not what is open inside it
+            if (form >= 0) {
+                // The paragraphs, items and options open in it end; then the form alone
+                // leaves the stack, not what is open inside it.
+                while (open.size() > std::size_t(form) + 1 && EndsImplied(TopTag()))
+                    PopThrough(open.size() - 1);
+                Unstack(std::size_t(form));
+            }
         } else if (Has(tag, PageTags::TablePart) || tag == Tag::Table) {
             found = FindIn(tag, tag == Tag::Table ? PageTags::None : PageTags::TableScope);
             for (std::size_t i = std::size_t(std::max(found, 0L)); found >= 0 && i < open.size();

@@ -131,7 +131,6 @@ void TestPageShape::countsAtLeastTheTree_data()
     // anchor goes inside the old one, a level deeper each time (found by generated pages).
     QTest::newRow("anchors behind applets popped")
         << QByteArray("<applet><<marquee>>o</applet><a>><t>>").repeated(4) << 11 << 35;
-    // The end of a form takes it off the stack; what is open inside it stays inside it.
     // A column or its group in a select inside a table is dropped, it does not close the
     // select; the table after it does, and goes inside the cell or caption (found by
     // generated pages).
@@ -156,7 +155,15 @@ void TestPageShape::countsAtLeastTheTree_data()
     // (found by generated pages).
     QTest::newRow("reopened in the order opened")
         << QByteArray("<button><a><p><em><pre>").repeated(2) << 7 << 17;
+    // The end of a form takes it off the stack; what is open inside it stays inside it, but
+    // for the paragraphs, items and options, which end with it; among a table's parts a form
+    // is left empty and closes no paragraph (found by generated pages).
     QTest::newRow("form closed around formatting") << QByteArray("<form><s></form><r>/") << 6 << 7;
+    QTest::newRow("form closed around a paragraph")
+        << QByteArray("<center><form><p></form><option>").repeated(4) << 11 << 19;
+    QTest::newRow("form closed around a term")
+        << QByteArray("<form><font><dt></form><dd>").repeated(4) << 10 << 22;
+    QTest::newRow("form among a table's parts") << QByteArray("<table><p><form><big><li>>") << 5 << 10;
 }
 
 void TestPageShape::countsAtLeastTheTree()

@@ -35,6 +35,10 @@ const char* const Pieces[] = {
     "</marquee>", "<object>", "</object>", "<form>", "</form>", "<li>", "<ul>", "</ul>",
     "<button>", "</button>", "<br>", "</br>", "<input>", "<textarea>", "</>", "</x>", "<x>",
     "t", " ", ">", "<", "</etdiv>", "<pre>", "</body>", "<hr>", "<dd>", "<center>", "</center>",
+    "<head>", "</head>", "<title>t</title>", "<thead>", "<tfoot>", "</th>", "<big>", "<code>",
+    "</code>", "<tt>", "<li>", "</li>", "<dl>", "<dt>", "</option>", "</optgroup>", "<b id=1>",
+    "<a id=2>", "<textarea>", "</textarea>", "<script>s</script>", "<img>", "</p>t", "<main>",
+    "<address>", "</address>", "<listing>", "<xmp>x</xmp>", "<ol>", "<!---->", "<caption>t",
 };
 
 std::string Escaped(const QByteArray& page)
