@@ -38,11 +38,16 @@ public:
             switch (token.kind) {
             case PageTokenizer::Kind::End:
                 return {deepest, nodes, failure};
-            case PageTokenizer::Kind::Text:
+            case PageTokenizer::Kind::Text: {
+                // White space the parser keeps where it is (in the head, after it, in a
+                // column group) before text it puts elsewhere: two nodes.
+                const std::size_t texts = token.spaceFirst && SplitsLeadingSpace() ? 2 : 1;
                 if (SelectPosition() < 0 && (!token.blank || !InTableText()))
                     Reconstruct();
-                AddNodes(1, 0);
+                AddNodes(texts, 0);
+                bodyStarted = bodyStarted || (!token.blank && !Has(TopTag(), PageTags::InHead));
                 break;
+            }
             case PageTokenizer::Kind::Other:
                 AddNodes(1, 0);
                 break;
@@ -191,6 +196,10 @@ private:
                open[std::size_t(found)].tag != Tag::Th &&
                open[std::size_t(found)].tag != Tag::Caption;
     }
+    bool SplitsLeadingSpace() const
+    {
+        return TopTag() == Tag::Colgroup || (open.empty() && !bodyStarted);
+    }
     bool InTableText() const { return !open.empty() && Has(open.back().tag, PageTags::TableText); }
 
     // The formatting elements closed but not by their end tags, opened again.
@@ -200,8 +209,13 @@ private:
         std::size_t first = closed.size();
         while (first > 0 && closed[first - 1].markers >= markers)
             --first;
-        const std::vector<Closed> again(closed.begin() + long(first), closed.end());
+        std::vector<Closed> again(closed.begin() + long(first), closed.end());
         closed.resize(first);
+        // In the order the parser's list has them, which is the order they were opened, not
+        // closed (more than the deepest tree allows are refused as they are opened).
+        if (again.size() <= std::size_t(PageShapeScan::MostDepth))
+            std::stable_sort(again.begin(), again.end(),
+                             [](const Closed& a, const Closed& b) { return a.place < b.place; });
         for (const Closed& element : again) {
             if (!failure.isEmpty())
                 return;
@@ -252,12 +266,12 @@ private:
             AddNodes(2, TopTag() == Tag::Colgroup ? 0 : 1); // in a column group of its own
             return;
         }
-        int weight = 1;
-        if (cell)
-            weight = TopTag() == Tag::Tr ? 1 : inGroup ? 2 : 3;
-        else if (tag == Tag::Tr)
-            weight = inGroup ? 1 : 2;
-        Push(tag, weight, id);
+        // The row group and row it needs, which end tags close as any other.
+        if ((cell || tag == Tag::Tr) && !inGroup && TopTag() != Tag::Tr)
+            Push(Tag::Tbody, 1, ParserTag("tbody"));
+        if (cell && TopTag() != Tag::Tr)
+            Push(Tag::Tr, 1, ParserTag("tr"));
+        Push(tag, 1, id);
     }
 
     // Where the select element is whose content the parser reads, or -1: only options,
@@ -272,6 +286,12 @@ private:
     {
         const long table = FindIn(Tag::Table, PageTags::None);
         return table >= 0 && table < select;
+    }
+    // The tags of a table that close a select inside one (a column or its group does not).
+    static bool ClosesSelectInTable(Tag tag)
+    {
+        return tag == Tag::Table ||
+               (Has(tag, PageTags::TablePart) && tag != Tag::Col && tag != Tag::Colgroup);
     }
     void PopTop(Tag tag)
     {
@@ -295,7 +315,7 @@ private:
         }
         const bool leaves =
             tag == Tag::Input || tag == Tag::Keygen || tag == Tag::Textarea ||
-            (SelectInTable(select) && (tag == Tag::Table || Has(tag, PageTags::TablePart)));
+            (SelectInTable(select) && ClosesSelectInTable(tag));
         if (tag == Tag::Select || leaves)
             PopThrough(std::size_t(select));
         return !leaves;
@@ -316,7 +336,7 @@ private:
             PopTop(Tag::Option);
         } else if (tag == Tag::Select) {
             PopThrough(std::size_t(select));
-        } else if (SelectInTable(select) && (tag == Tag::Table || Has(tag, PageTags::TablePart)) &&
+        } else if (SelectInTable(select) && ClosesSelectInTable(tag) &&
                    FindIn(tag, PageTags::TableScope) >= 0) {
             PopThrough(std::size_t(select));
             return false;
@@ -331,6 +351,7 @@ private:
                           .arg(QString::fromLatin1(name.data(), qsizetype(name.size())));
             return;
         }
+        bodyStarted = bodyStarted || tag == Tag::Body || !Has(tag, PageTags::InHead);
         if (Has(tag, PageTags::Outer))
             return; // html, head and body are there already
         if (Has(tag, PageTags::TablePart)) {
@@ -343,6 +364,12 @@ private:
         }
         if ((tag == Tag::Form || tag == Tag::Isindex) && formOpen)
             return; // a form inside a form is dropped
+        if (tag == Tag::Form && InTableContext()) {
+            // Among a table's parts a form stays empty and closes nothing.
+            formOpen = true;
+            AddNodes(1, 1);
+            return;
+        }
         if (tag == Tag::Li || tag == Tag::Dd || tag == Tag::Dt) {
             const bool item = tag == Tag::Li;
             const long found =
@@ -395,6 +422,14 @@ private:
             tokens.ReadContentAs(PageTokenizer::Content::Script, name);
         else if (Has(tag, PageTags::RawText))
             tokens.ReadContentAs(PageTokenizer::Content::RawText, name);
+    }
+
+    // The elements the parser ends without their end tags when it closes others.
+    static bool EndsImplied(Tag tag)
+    {
+        return tag == Tag::P || tag == Tag::Li || tag == Tag::Dd || tag == Tag::Dt ||
+               tag == Tag::Option || tag == Tag::Optgroup || tag == Tag::Rb || tag == Tag::Rp ||
+               tag == Tag::Rt || tag == Tag::Rtc;
     }
 
     void Remove(std::size_t position)
@@ -500,10 +535,15 @@ private:
             found = Find([](Tag t) { return Has(t, PageTags::Heading); },
                          [](Tag t) { return Has(t, PageTags::Scope); });
         } else if (tag == Tag::Form) {
+            const long form = formOpen ? FindIn(Tag::Form, PageTags::Scope) : -1;
             formOpen = false;
-            const long form = FindIn(Tag::Form, PageTags::Scope);
-            if (form >= 0)
-                Unstack(std::size_t(form)); // the form alone, not what is open inside it
+            if (form >= 0) {
+                // The paragraphs, items and options open in it end; then the form alone
+                // leaves the stack, not what is open inside it.
+                while (open.size() > std::size_t(form) + 1 && EndsImplied(TopTag()))
+                    PopThrough(open.size() - 1);
+                Unstack(std::size_t(form));
+            }
         } else if (Has(tag, PageTags::TablePart) || tag == Tag::Table) {
             found = FindIn(tag, tag == Tag::Table ? PageTags::None : PageTags::TableScope);
             for (std::size_t i = std::size_t(std::max(found, 0L)); found >= 0 && i < open.size();
@@ -537,6 +577,7 @@ private:
     std::vector<Open> open;
     std::vector<Closed> closed;
     bool formOpen = false;
+    bool bodyStarted = false; // an element or text the parser puts in the body came
     // The places of formatting scopes popped but still on the parser's list, where its
     // searches for a formatting element stop.
     std::multiset<int> scopesPopped;

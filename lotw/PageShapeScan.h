@@ -9,7 +9,8 @@
 // rules where they decide the nesting (end tags within their scope or below a special
 // element, a new cell or row closing the last and tags of a table ignored outside one, a
 // block closing an open paragraph, formatting elements opened again, and moved or made anew
-// by a misnested end tag, the elements the parser adds around cells and rows) and errs on the large side
+// by a misnested end tag, the elements the parser adds around cells and rows, the end of a
+// form, white space it keeps apart from the text after it) and errs on the large side
 // wherever it does not follow them exactly, and reads a select element's content as the
 // parser does; a page with svg, math, template or frameset elements, which no page of LoTW
 // has and whose rules it does not follow, is refused.

@@ -144,6 +144,7 @@ enum Property : std::uint32_t
     Heading = 1u << 15,
     NoReconstruct = 1u << 16,
     RowGroup = 1u << 17, // tbody, thead, tfoot
+    InHead = 1u << 18,   // what the parser puts in the head when it comes before the body
 };
 
 constexpr std::size_t TagCount = std::size_t(Tag::Xmp) + 1;

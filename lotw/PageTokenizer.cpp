@@ -224,8 +224,9 @@ PageTokenizer::Token PageTokenizer::Next()
             bool blank = true;
             for (std::size_t i = at; i < end && blank; ++i)
                 blank = IsSpace(data[i]);
+            const bool spaceFirst = !blank && IsSpace(data[at]);
             at = end;
-            return {Kind::Text, {}, blank};
+            return {Kind::Text, {}, blank, spaceFirst};
         }
         const char c = At(at + 1);
         if (IsLetter(c)) {

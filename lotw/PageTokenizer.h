@@ -34,6 +34,7 @@ public:
         Kind kind = Kind::End;
         std::string_view name; // lower case; a view into a buffer valid until the next token
         bool blank = false;    // text of white space only
+        bool spaceFirst = false; // text that begins with white space and is not all of it
     };
 
     PageTokenizer(const char* data, std::size_t size) : data(data), size(size) {}

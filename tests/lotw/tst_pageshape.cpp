@@ -131,8 +131,39 @@ void TestPageShape::countsAtLeastTheTree_data()
     // anchor goes inside the old one, a level deeper each time (found by generated pages).
     QTest::newRow("anchors behind applets popped")
         << QByteArray("<applet><<marquee>>o</applet><a>><t>>").repeated(4) << 11 << 35;
-    // The end of a form takes it off the stack; what is open inside it stays inside it.
+    // A column or its group in a select inside a table is dropped, it does not close the
+    // select; the table after it does, and goes inside the cell or caption (found by
+    // generated pages).
+    QTest::newRow("column in a select in a cell")
+        << QByteArray("<td><select><col><table>").repeated(4) << 11 << 15;
+    QTest::newRow("column in a select in a caption")
+        << QByteArray("<col><table><caption><select>").repeated(4) << 11 << 15;
+    // The row and row group the parser adds around a cell are closed by their end tags like
+    // any other; the formatting put before the table after them is opened again there each
+    // time (found by generated pages).
+    QTest::newRow("end of a row the parser added")
+        << QByteArray("<table><th></tr><u>").repeated(3) << 6 << 21;
+    QTest::newRow("end of a row group the parser added")
+        << QByteArray("<table><i><td></tbody><x>").repeated(3) << 6 << 30;
+    // White space the parser keeps where it stands (after the head, in a column group) and
+    // the text after it, which it puts elsewhere, are two nodes (found by generated pages).
+    QTest::newRow("white space after the head") << QByteArray("<head></head> x") << 3 << 5;
+    QTest::newRow("white space in a column group")
+        << QByteArray("<table><colgroup> x") << 5 << 7;
+    // Formatting elements closed at different times are opened again in the order they were
+    // opened: the anchor around the emphasis, so that the next anchor makes the emphasis anew
+    // (found by generated pages).
+    QTest::newRow("reopened in the order opened")
+        << QByteArray("<button><a><p><em><pre>").repeated(2) << 7 << 17;
+    // The end of a form takes it off the stack; what is open inside it stays inside it, but
+    // for the paragraphs, items and options, which end with it; among a table's parts a form
+    // is left empty and closes no paragraph (found by generated pages).
     QTest::newRow("form closed around formatting") << QByteArray("<form><s></form><r>/") << 6 << 7;
+    QTest::newRow("form closed around a paragraph")
+        << QByteArray("<center><form><p></form><option>").repeated(4) << 11 << 19;
+    QTest::newRow("form closed around a term")
+        << QByteArray("<form><font><dt></form><dd>").repeated(4) << 10 << 22;
+    QTest::newRow("form among a table's parts") << QByteArray("<table><p><form><big><li>>") << 5 << 10;
 }
 
 void TestPageShape::countsAtLeastTheTree()
@@ -144,8 +175,8 @@ void TestPageShape::countsAtLeastTheTree()
         PageShapeScan::Measure(page.constData(), size_t(page.size()));
     QVERIFY(shape.refused.isEmpty());
     QVERIFY2(shape.depth >= levels, qPrintable(QString::number(shape.depth)));
-    QVERIFY2(shape.depth <= levels + 2, qPrintable(QString::number(shape.depth)));
     QVERIFY2(shape.nodes >= std::size_t(nodes), qPrintable(QString::number(shape.nodes)));
+    QVERIFY2(shape.depth <= levels + 2, qPrintable(QString::number(shape.depth)));
     QVERIFY2(shape.nodes <= std::size_t(nodes) + 2, qPrintable(QString::number(shape.nodes)));
 }
 

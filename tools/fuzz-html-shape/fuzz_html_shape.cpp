@@ -3,6 +3,7 @@
 // unless the check refuses it, gumbo parses it and the tree it builds may be no deeper than
 // the check counted, nor hold more nodes. A larger tree is a finding (a trap).
 #include "lotw/PageShapeScan.h"
+#include "TreeShape.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -26,46 +26,6 @@ QByteArray Page(const uint8_t* data, size_t size)
     const qsizetype times =
         qMin<qsizetype>((data[0] & 0x7f) * RepeatsPerStep + 1, RepeatedBytes / rest.size());
     return rest.repeated(times);
-}
-
-struct TreeShape
-{
-    int depth = 0; // ancestors of the deepest node, the document's included
-    std::size_t nodes = 0;
-};
-
-const GumboVector* ChildrenOf(const GumboNode& node)
-{
-    if (node.type == GUMBO_NODE_DOCUMENT)
-        return &node.v.document.children;
-    if (node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE)
-        return &node.v.element.children;
-    return nullptr;
-}
-
-// Measured as the document model's copy of the tree measures it, with a stack of its own.
-TreeShape Measure(const GumboNode* document)
-{
-    TreeShape shape;
-    struct Open
-    {
-        const GumboNode* node;
-        unsigned next;
-    };
-    std::vector<Open> stack{{document, 0}};
-    while (!stack.empty()) {
-        Open& top = stack.back();
-        const GumboVector* children = ChildrenOf(*top.node);
-        if (!children || top.next >= children->length) {
-            stack.pop_back();
-            continue;
-        }
-        const auto* child = static_cast<const GumboNode*>(children->data[top.next++]);
-        shape.depth = std::max(shape.depth, int(stack.size()));
-        ++shape.nodes;
-        stack.push_back({child, 0});
-    }
-    return shape;
 }
 
 } // namespace
@@ -83,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     GumboOutput* output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
-    const TreeShape built = Measure(output->document);
+    const TreeShape built = MeasureTree(output->document);
     if (built.depth > counted.depth) {
         std::fprintf(stderr, "the tree is %d levels deep, the check counted %d\n", built.depth,
                      counted.depth);
