@@ -23,6 +23,13 @@ bool Console::SameDestination(std::FILE* a, std::FILE* b)
 {
     if (IsTerminal(a) && IsTerminal(b))
         return true; // the one console of the process
+    // Two handles of one pipe ("2>&1" or a caller that merges the channels) name one kernel
+    // object; the system can tell that since Windows 10, and the import library lacks it.
+    using CompareHandles = BOOL(WINAPI*)(HANDLE, HANDLE);
+    static const auto compare = reinterpret_cast<CompareHandles>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CompareObjectHandles")));
+    if (compare && compare(StreamHandle(a), StreamHandle(b)))
+        return true;
     BY_HANDLE_FILE_INFORMATION first = {}, second = {};
     return GetFileInformationByHandle(StreamHandle(a), &first) &&
            GetFileInformationByHandle(StreamHandle(b), &second) &&

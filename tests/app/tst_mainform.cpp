@@ -280,7 +280,7 @@ private slots:
         QWidget* duringAbort = nullptr;
         QStringList selectedDuring;
         auto loader = std::make_unique<FakePageLoader>();
-        loader->DelayMs = 100;
+        loader->DelayMs = 2000; // the abort below comes within the first page's wait
         form->SetPageLoader(std::move(loader));
         QTimer::singleShot(20, form.get(), [&] {
             // "Abort" pressed from the keyboard: it is disabled under the focus.

@@ -80,12 +80,14 @@ private slots:
                                            "program; nothing was written. Close the other "
                                            "program and run Write again.")
                                 .arg(logbook));
-            QVERIFY(!report.Lines().last().contains(QStringLiteral("ADIF lines processed")));
+            QVERIFY(report.Lines().filter(QStringLiteral("ADIF lines processed")).isEmpty());
             QCOMPARE(Bytes(logbook), original);
             QVERIFY(!QFileInfo::exists(logbook + QStringLiteral(".bak")));
         } else {
             QCOMPARE(error, QString());
-            QCOMPARE(report.Lines().last(), Summary);
+            // The summary (the look at the marked QSOs may add a line after it).
+            QCOMPARE(report.Lines().filter(QStringLiteral("ADIF lines processed")),
+                     QStringList{Summary});
             QVERIFY(Bytes(logbook) != original);
             QCOMPARE(Bytes(logbook + QStringLiteral(".bak")), original);
         }

@@ -10,6 +10,8 @@
 // row, then one row per record, keyed by the record's first cell.
 struct LogbookExport
 {
+    static constexpr int ExportWaitMs = 240000;
+
     QStringList header;
     QMap<QString, QStringList> rows;
     bool ok = false;
@@ -20,7 +22,8 @@ struct LogbookExport
         QProcess export_;
         export_.start(QStringLiteral("mdb-export"),
                       {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"), path, table});
-        if (!export_.waitForFinished(60000) || export_.exitCode() != 0)
+        // The 200,000-QSO fixture takes mdb-export under Wine on a loaded machine over a minute.
+        if (!export_.waitForFinished(ExportWaitMs) || export_.exitCode() != 0)
             return result;
         const QList<QStringList> records =
             ParseCsv(QString::fromUtf8(HostTool::ConsoleText(export_.readAllStandardOutput())));
