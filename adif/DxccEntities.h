@@ -19,7 +19,7 @@ class DxccEntities
 {
 public:
     static const DxccEntities& Adif();
-    // The version of the ADIF specification the list comes from ("3.1.6").
+    // The ADIF version the list comes from ("3.1.6").
     static QString AdifVersion();
 
     // The entity of that code; nullptr for a code the list lacks.

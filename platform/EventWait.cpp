@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 bool EventWait::Until(const std::function<bool()>& done, QDeadlineTimer deadline,
@@ -17,8 +18,12 @@ bool EventWait::Until(const std::function<bool()>& done, QDeadlineTimer deadline
     QObject::connect(&check, &QTimer::timeout, &own, [&own] { own.quit(); });
     check.start(CheckMs);
     while (true) {
-        if (own.exec() < 0) // returned before it ran: the application is quitting
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (own.exec() < 0) { // returned before it ran: the application is quitting
+            // No loop runs any more: what is waiting is handled, then a short sleep, so the
+            // condition and the deadline are looked at again without a wait that may not return.
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QThread::msleep(CheckMs);
+        }
         if (eachPass)
             eachPass();
         if (done() || deadline.hasExpired())
